@@ -1,0 +1,31 @@
+# Build helpers shared by every folder.
+include(GoogleTest)
+
+# bg_add_tests(<prefix> LIBS <libs...> [GLOB <pattern>])
+# Makes one test program per *_test.cpp of the calling folder, so that one broken
+# test file never stops the others from building. Each program gets its own data
+# folder (BACKGAMMON_HOME) under the build tree.
+function(bg_add_tests prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS;GLOB" ${ARGN})
+  if(NOT ARG_GLOB)
+    set(ARG_GLOB "*_test.cpp")
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_GLOB})
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    set(exe ${prefix}_${name})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set(home ${CMAKE_BINARY_DIR}/testhome/${exe})
+    gtest_discover_tests(${exe}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endfunction()
+
+# bg_sources(<var>) collects the non-test sources of the calling folder.
+function(bg_sources var)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,5 @@
+// Umbrella header: every interface of our stand-in for the handheld's operating system.
+#pragma once
+
+#include "platform/win_types.h"
+#include "platform/last_error.h"
