@@ -1,6 +1,7 @@
 // FontStrip: lays glyph images side by side with one-pixel separator columns, as bitmap fonts are cut.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
