@@ -3,3 +3,4 @@
 
 #include "platform/win_types.h"
 #include "platform/last_error.h"
+#include "platform/clock.h"
