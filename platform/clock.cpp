@@ -46,6 +46,8 @@ struct ThreadState {
   bool asleep = false;       // registered in m_sleeping and not yet woken
   bool idleWaiter = false;   // asleep in WaitForIdle
   uint64_t deadline = kForever;
+  const std::atomic<LONG>* pause = nullptr;
+  bool Paused() const { return pause && pause->load() > 0; }
   ~ThreadState();
 };
 
@@ -183,14 +185,15 @@ bool BlockUntil(const std::function<bool()>& ready, uint64_t deadline) {
       std::lock_guard lock(s.m_mutex);
       generation = s.m_generation;
     }
-    if (ready())
+    const bool paused = t_thread.Paused();
+    if (!paused && ready())
       return true;
     std::unique_lock lock(s.m_mutex);
-    if (NowLocked(s) >= deadline)
+    if (!paused && NowLocked(s) >= deadline)
       return false;
     if (s.m_generation != generation)
       continue;  // something changed while we tested: test again
-    t_thread.deadline = deadline;
+    t_thread.deadline = paused ? kForever : deadline;
     SleepLocked(s, lock, t_thread);
   }
 }
@@ -219,6 +222,33 @@ void UncountThisThread() {
   t_thread.counted = false;
   --s.m_counted;
   MarkActivity(s);
+}
+
+void ReserveCount() {
+  ClockState& s = State();
+  std::lock_guard lock(s.m_mutex);
+  ++s.m_counted;
+  MarkActivity(s);
+}
+
+void CountThisThreadReserved() {
+  ClockState& s = State();
+  std::lock_guard lock(s.m_mutex);
+  if (t_thread.counted)
+    --s.m_counted;  // already counted: drop the reservation
+  t_thread.counted = true;
+  MarkActivity(s);
+}
+
+void CancelReservedCount() {
+  ClockState& s = State();
+  std::lock_guard lock(s.m_mutex);
+  --s.m_counted;
+  MarkActivity(s);
+}
+
+void SetThisThreadPauseCount(const std::atomic<LONG>* count) {
+  t_thread.pause = count;
 }
 
 bool IsThisThreadCounted() {

@@ -3,6 +3,7 @@
 
 #include "platform/win_types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -54,6 +55,20 @@ void WakeWaiters();
 void CountThisThread();
 void UncountThisThread();
 bool IsThisThreadCounted();
+
+// A thread that starts counted must count before it exists, or time could jump between its
+// creation and its first instruction: the creator calls ReserveCount() before starting it, the
+// new thread calls CountThisThreadReserved() first thing (taking over that count), and a creator
+// whose thread failed to start calls CancelReservedCount().
+void ReserveCount();
+void CountThisThreadReserved();
+void CancelReservedCount();
+
+// A cooperative pause (SuspendThread): the calling thread registers its suspend count; while
+// the count is above 0, BlockUntil neither evaluates its predicate nor times out, so the thread
+// stops at its next platform wait. The count must outlive the thread's use of the clock.
+// Whoever lowers the count calls WakeWaiters().
+void SetThisThreadPauseCount(const std::atomic<LONG>* count);
 
 // ---- Test API --------------------------------------------------------------------------------
 //

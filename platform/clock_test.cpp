@@ -14,8 +14,9 @@ namespace {
 
 // Runs `body` on a std::thread that counts for the virtual clock, as CreateThread's threads do.
 std::thread CountedThread(std::function<void()> body) {
+  ReserveCount();
   return std::thread([body = std::move(body)] {
-    CountThisThread();
+    CountThisThreadReserved();
     body();
   });
 }
@@ -143,6 +144,26 @@ TEST(Clock, RealTimeContinuesFromVirtual) {
   const uint64_t before = Now();
   Sleep(2);
   EXPECT_GE(Now(), before + 2);
+}
+
+TEST(Clock, PausedThreadStopsAtItsNextWait) {
+  VirtualTime vt;
+  Guard guard("pause", 0, 5000);
+  std::atomic<LONG> pauseCount{1};
+  std::atomic<int> stage{0};
+  std::thread t = CountedThread([&] {
+    SetThisThreadPauseCount(&pauseCount);
+    // Even a ready predicate is not evaluated while paused.
+    BlockUntil([&] { return ++stage > 0; }, kForever);
+    SetThisThreadPauseCount(nullptr);
+  });
+  Advance(10'000);
+  WaitForIdle();
+  EXPECT_EQ(stage, 0);
+  pauseCount = 0;
+  WakeWaiters();
+  t.join();
+  EXPECT_EQ(stage, 1);
 }
 
 TEST(ClockDeathTest, GuardFailsAWaitThatNeverEnds) {
