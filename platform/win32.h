@@ -4,3 +4,5 @@
 #include "platform/win_types.h"
 #include "platform/last_error.h"
 #include "platform/clock.h"
+#include "platform/wide_string.h"
+#include "platform/wide_format.h"
