@@ -1,0 +1,537 @@
+// Input encoders of the four networks, the escape tables and the move tables.
+#include "engine/encoders.h"
+
+#include <algorithm>
+#include <array>
+
+namespace BG {
+namespace {
+
+// MoveWays in table order: by distance; single die, then sums (a < b) by a,
+// then doubles by die size descending.
+constexpr std::array<MoveWay, kMoveWays> BuildMoveWays() {
+  std::array<MoveWay, kMoveWays> ways{};
+  int n = 0;
+  for (int dist = 1; dist <= 24; ++dist) {
+    if (dist <= 6) ways[n++] = MoveWay{1, {0, 0, 0}, 1, dist};
+    for (int a = 1; a <= 6; ++a) {
+      int b = dist - a;
+      if (b > a && b <= 6) ways[n++] = MoveWay{0, {a, b, 0}, 2, dist};
+    }
+    for (int k = 6; k >= 1; --k) {
+      for (int s = 2; s <= 4; ++s) {
+        if (k * s != dist) continue;
+        MoveWay w{1, {0, 0, 0}, s, dist};
+        for (int i = 1; i < s; ++i) w.intermediate[i - 1] = i * k;
+        ways[n++] = w;
+      }
+    }
+  }
+  return ways;
+}
+constexpr std::array<MoveWay, kMoveWays> kWays = BuildMoveWays();
+
+constexpr int FindWay(int dice, int distance, int lowDie) {
+  for (int i = 0; i < kMoveWays; ++i) {
+    const MoveWay& w = kWays[i];
+    if (w.dice != dice || w.distance != distance) continue;
+    if (dice == 2 && w.allIntermediates == 0 && w.intermediate[0] != lowDie) continue;
+    if (dice == 2 && lowDie != 0 && w.allIntermediates != 0) continue;
+    if (dice == 2 && lowDie == 0 && w.allIntermediates == 0) continue;
+    return i;
+  }
+  return -1;
+}
+
+struct RollTable {
+  int rows[kRolls][4];
+};
+constexpr RollTable BuildRollWays() {
+  RollTable t{};
+  int r = 0;
+  for (int h = 1; h <= 6; ++h) {
+    for (int l = 1; l <= h; ++l, ++r) {
+      if (l != h) {
+        t.rows[r][0] = FindWay(1, l, 0);
+        t.rows[r][1] = FindWay(1, h, 0);
+        t.rows[r][2] = FindWay(2, l + h, l);
+        t.rows[r][3] = -1;
+      } else {
+        t.rows[r][0] = FindWay(1, h, 0);
+        t.rows[r][1] = FindWay(2, 2 * h, 0);
+        t.rows[r][2] = FindWay(3, 3 * h, 0);
+        t.rows[r][3] = FindWay(4, 4 * h, 0);
+      }
+    }
+  }
+  return t;
+}
+constexpr RollTable kRollTable = BuildRollWays();
+
+struct DistanceTable {
+  int rows[24][5];
+};
+constexpr DistanceTable BuildDistanceWays() {
+  DistanceTable t{};
+  for (int d = 0; d < 24; ++d) {
+    int n = 0;
+    for (int i = 0; i < 5; ++i) t.rows[d][i] = -1;
+    for (int i = 0; i < kMoveWays; ++i)
+      if (kWays[i].distance == d + 1) t.rows[d][n++] = i;
+  }
+  return t;
+}
+constexpr DistanceTable kDistanceTable = BuildDistanceWays();
+
+struct EscapeInit {
+  EscapeInit() { InitEscapeTables(); }
+};
+EscapeInit s_escapeInit;
+
+inline float Scaled(double value) { return static_cast<float>(value); }
+
+}  // namespace
+
+const MoveWay MoveWays[kMoveWays] = {
+#define W(i) kWays[i]
+    W(0),  W(1),  W(2),  W(3),  W(4),  W(5),  W(6),  W(7),  W(8),  W(9),  W(10), W(11), W(12),
+    W(13), W(14), W(15), W(16), W(17), W(18), W(19), W(20), W(21), W(22), W(23), W(24), W(25),
+    W(26), W(27), W(28), W(29), W(30), W(31), W(32), W(33), W(34), W(35), W(36), W(37), W(38),
+#undef W
+};
+
+const int RollWays[kRolls][4] = {
+#define R(i) {kRollTable.rows[i][0], kRollTable.rows[i][1], kRollTable.rows[i][2], kRollTable.rows[i][3]}
+    R(0),  R(1),  R(2),  R(3),  R(4),  R(5),  R(6),  R(7),  R(8),  R(9),  R(10),
+    R(11), R(12), R(13), R(14), R(15), R(16), R(17), R(18), R(19), R(20),
+#undef R
+};
+
+const int DistanceWays[24][5] = {
+#define D(i) \
+  {kDistanceTable.rows[i][0], kDistanceTable.rows[i][1], kDistanceTable.rows[i][2], kDistanceTable.rows[i][3], kDistanceTable.rows[i][4]}
+    D(0),  D(1),  D(2),  D(3),  D(4),  D(5),  D(6),  D(7),  D(8),  D(9),  D(10), D(11),
+    D(12), D(13), D(14), D(15), D(16), D(17), D(18), D(19), D(20), D(21), D(22), D(23),
+#undef D
+};
+
+int g_escapeTable[kEscapePatterns];
+int g_firstEscapeTable[kEscapePatterns];
+
+void BuildEscapeTable(int* table, bool firstEscape) {
+  for (int p = 0; p < kEscapePatterns; ++p) {
+    if (firstEscape && p == 0) {
+      table[0] = 0;
+      continue;
+    }
+    int low = 0;
+    if (firstEscape)
+      while (!(p & (1 << low))) ++low;
+    int count = 0;
+    for (int j = 0; j < 6; ++j) {
+      for (int k = 0; k <= j; ++k) {
+        if (firstEscape && j + k + 1 <= low) continue;
+        if ((p & (1 << (j + k + 1))) == 0 && !((p & (1 << j)) && (p & (1 << k))))
+          count += (j == k) ? 1 : 2;
+      }
+    }
+    table[p] = count;
+  }
+}
+
+void InitEscapeTables() {
+  BuildEscapeTable(g_escapeTable, false);
+  BuildEscapeTable(g_firstEscapeTable, true);
+}
+
+int BlockingPattern(const int32_t* half, int n) {
+  if (n <= 0) return 0;
+  int pattern = 0;
+  const int bits = std::min(n, 12);
+  for (int k = 0; k < bits; ++k)
+    if (half[24 - n + k] >= 2) pattern |= 1 << k;
+  return pattern;
+}
+
+int Escapes(const int32_t* half, int n) { return g_escapeTable[BlockingPattern(half, n)]; }
+int Escapes1(const int32_t* half, int n) { return g_firstEscapeTable[BlockingPattern(half, n)]; }
+
+void EncodeBearoffInputs(const Position& pos, float* inputs) {
+  for (int h = 0; h < 2; ++h) {
+    const int32_t* half = pos.board[h];
+    float* out = inputs + 51 * h;
+    int home = 0;
+    int pips = 0;
+    for (int p = 0; p < 6; ++p) {
+      const int n = half[p];
+      home += n;
+      pips += (p + 1) * n;
+      for (int c = 1; c <= 5; ++c) out[6 * p + c - 1] = (n == c) ? 1.0f : 0.0f;
+      out[6 * p + 5] = n > 5 ? Scaled((n - 5) / 2.0) : 0.0f;
+    }
+    const int off = 15 - home;
+    for (int k = 0; k < 14; ++k) out[36 + k] = off > k ? 1.0f : 0.0f;
+    out[50] = Scaled(pips / 90.0);
+  }
+}
+
+void EncodeRaceInputs(const Position& pos, float* inputs) {
+  for (int h = 0; h < 2; ++h) {
+    const int32_t* half = pos.board[h];
+    float* out = inputs + 109 * h;
+    for (int p = 0; p < 23; ++p) {
+      const int n = half[p];
+      out[4 * p + 0] = n == 1 ? 1.0f : 0.0f;
+      out[4 * p + 1] = n >= 2 ? 1.0f : 0.0f;
+      out[4 * p + 2] = n >= 3 ? 1.0f : 0.0f;
+      out[4 * p + 3] = n > 3 ? Scaled((n - 3) / 2.0) : 0.0f;
+    }
+    const int off = 15 - CheckersInPlay(half);
+    for (int k = 0; k < 14; ++k) out[92 + k] = off > k ? 1.0f : 0.0f;
+    int outer = 0;
+    int pipsOut = 0;
+    int pips = 0;
+    for (int p = 0; p < 24; ++p) {
+      pips += (p + 1) * half[p];
+      if (p >= 6) {
+        outer += (p / 6) * half[p];
+        pipsOut += (p + 1) * half[p];
+      }
+    }
+    out[106] = Scaled(0.1 * outer);
+    out[107] = Scaled(0.02 * pipsOut);
+    out[108] = Scaled(0.01 * pips);
+  }
+}
+
+void EncodeBaseInputs(const Position& pos, float* inputs) {
+  for (int h = 0; h < 2; ++h) {
+    const int32_t* half = pos.board[h];
+    float* out = inputs + 100 * h;
+    for (int p = 0; p < 24; ++p) {
+      const int n = half[p];
+      out[4 * p + 0] = n == 1 ? 1.0f : 0.0f;
+      out[4 * p + 1] = n == 2 ? 1.0f : 0.0f;
+      out[4 * p + 2] = n >= 3 ? 1.0f : 0.0f;
+      out[4 * p + 3] = n > 3 ? Scaled((n - 3) / 2.0) : 0.0f;
+    }
+    const int n = half[24];
+    out[96] = n >= 1 ? 1.0f : 0.0f;
+    out[97] = n >= 2 ? 1.0f : 0.0f;
+    out[98] = n >= 3 ? 1.0f : 0.0f;
+    out[99] = n > 3 ? Scaled((n - 3) / 2.0) : 0.0f;
+  }
+}
+
+// Pip loss, hit chance and double-hit chance: sp, s1, s2 of the inputs 7-9.
+static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1, int& s2) {
+  uint32_t hits[kMoveWays] = {};
+  int h = 0;
+  for (int i = 0; i < 6; ++i)
+    if (own[i]) ++h;
+  for (int b = (h > 2 ? 23 : 21); b >= 0; --b) {
+    if (other[b] != 1) continue;
+    for (int j = 24 - b; j <= 24; ++j) {
+      if (!own[j] || (j < 6 && own[j] == 2)) continue;
+      const int* ways = kDistanceTable.rows[j + b - 23 - 1];
+      for (int n = 0; n < 5 && ways[n] >= 0; ++n) {
+        const MoveWay& w = kWays[ways[n]];
+        bool canHit = true;
+        if (w.dice > 1 && w.allIntermediates) {
+          for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m)
+            if (other[b - w.intermediate[m]] >= 2) canHit = false;
+        } else if (w.dice > 1) {
+          canHit = !(other[b - w.intermediate[0]] >= 2 && other[b - w.intermediate[1]] >= 2);
+        }
+        if (canHit) hits[ways[n]] |= 1u << j;
+      }
+    }
+  }
+
+  sp = s1 = s2 = 0;
+  for (int r = 0; r < kRolls; ++r) {
+    const int* roll = kRollTable.rows[r];
+    const bool isDouble = roll[3] >= 0;
+    int pips = 0;
+    int checkers = 0;
+    if (own[24] == 0) {
+      int n = -1;
+      for (int q = 0; q < 4 && roll[q] >= 0; ++q) {
+        const uint32_t set = hits[roll[q]];
+        if (!set) continue;
+        const MoveWay& w = kWays[roll[q]];
+        if (w.dice == 1) {
+          int k = 23;
+          while (k >= 1 && !(set & (1u << k))) --k;
+          if (k < 1) continue;
+          if (k != n || own[k] > 1) ++checkers;
+          n = k;
+          pips = std::max(pips, k - w.distance + 1);
+          if (isDouble && (set & ~(1u << k))) ++checkers;
+        } else {
+          if (checkers == 0) checkers = 1;
+          int k = 23;
+          while (k >= 0 && !(set & (1u << k))) --k;
+          if (k < 0) continue;
+          pips = std::max(pips, k - w.distance + 1);
+          for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m) {
+            if (other[23 - k + w.intermediate[m]] == 1) {
+              ++checkers;
+              break;
+            }
+          }
+        }
+      }
+    } else if (own[24] == 1) {
+      int n = 0;
+      for (int q = 0; q < 4 && roll[q] >= 0; ++q) {
+        const uint32_t set = hits[roll[q]];
+        if (!set) continue;
+        const MoveWay& w = kWays[roll[q]];
+        if (w.dice == 1) {
+          for (int k = 24; k >= 1; --k) {
+            if (!(set & (1u << k))) continue;
+            if (n == 1 && k != 24) break;
+            if (k != 24) {
+              const int v = roll[1 - q];
+              if (v >= 0 && other[kWays[v].distance - 1] >= 2) break;
+              n = 1;
+            }
+            ++checkers;
+            pips = std::max(pips, k - w.distance + 1);
+          }
+        } else {
+          if (!(set & (1u << 24))) continue;
+          if (checkers == 0) checkers = 1;
+          pips = std::max(pips, 25 - w.distance);
+          for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m) {
+            if (other[w.intermediate[m] + 1] == 1) {
+              ++checkers;
+              break;
+            }
+          }
+        }
+      }
+    } else {
+      for (int q = 0; q < 2; ++q) {
+        const MoveWay& w = kWays[roll[q]];
+        if (w.dice == 1 && (hits[roll[q]] & (1u << 24))) {
+          ++checkers;
+          pips = std::max(pips, 25 - w.distance);
+        }
+      }
+    }
+    const int weight = isDouble ? 1 : 2;
+    sp += weight * pips;
+    if (checkers > 0) s1 += weight;
+    if (checkers > 1) s2 += weight;
+  }
+}
+
+void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
+  const int ownRear = RearmostIndex(own);
+  const int otherBack = 23 - RearmostIndex(other);
+
+  // 0-2: checkers off.
+  const int off = 15 - CheckersInPlay(own);
+  if (off <= 5) {
+    out[0] = Scaled(off / 5.0);
+    out[1] = out[2] = 0.0f;
+  } else if (off <= 10) {
+    out[0] = 1.0f;
+    out[1] = Scaled((off - 5) / 5.0);
+    out[2] = 0.0f;
+  } else {
+    out[0] = out[1] = 1.0f;
+    out[2] = Scaled((off - 10) / 5.0);
+  }
+
+  // 3: break contact.
+  int breakContact = 0;
+  for (int i = otherBack + 1; i <= 24; ++i) breakContact += own[i] * (i + 1 - otherBack);
+  out[3] = Scaled(breakContact / 167.0);
+
+  // 4-6: back checker, back anchor, forward anchor.
+  out[4] = Scaled(ownRear / 24.0);
+  int anchor = -1;
+  for (int i = std::min(ownRear, 23); i >= 0; --i) {
+    if (own[i] >= 2) {
+      anchor = i;
+      break;
+    }
+  }
+  out[5] = Scaled(anchor / 24.0);
+  int forward = -1;
+  if (anchor >= 18) {
+    for (int j = 18; j <= anchor; ++j) {
+      if (own[j] >= 2) {
+        forward = j;
+        break;
+      }
+    }
+  } else {
+    for (int j = 17; j >= 12; --j) {
+      if (own[j] >= 2) {
+        forward = j;
+        break;
+      }
+    }
+  }
+  out[6] = forward < 0 ? 2.0f : Scaled((24 - forward) / 6.0);
+
+  // 7-9: pip loss, hit chance, double-hit chance.
+  int sp = 0, s1 = 0, s2 = 0;
+  HitInputs(own, other, sp, s1, s2);
+  out[7] = Scaled(sp / 432.0);
+  out[8] = Scaled(s1 / 36.0);
+  out[9] = Scaled(s2 / 36.0);
+
+  // 10-14: escapes and containment.
+  out[10] = Scaled(Escapes(own, 23 - otherBack) / 36.0);
+  int e = 36;
+  int n = 15;
+  for (; n <= 23 - otherBack; ++n) e = std::min(e, Escapes(own, n));
+  out[11] = Scaled((36 - e) / 36.0);
+  out[12] = out[11] * out[11];
+  if (otherBack < 0) {
+    e = 36;
+    n = 15;
+  }
+  for (; n <= 23; ++n) e = std::min(e, Escapes(own, n));
+  out[13] = Scaled((36 - e) / 36.0);
+  out[14] = out[13] * out[13];
+
+  // 15: mobility.
+  int mobility = 0;
+  for (int i = 6; i <= 24; ++i)
+    if (own[i]) mobility += own[i] * (i - 5) * Escapes(other, i);
+  out[15] = Scaled(mobility / 3600.0);
+
+  // 16: spread.
+  {
+    int c = 0, s = 0;
+    for (int i = 0; i <= 24; ++i) {
+      c += own[i];
+      s += i * own[i];
+    }
+    int k = 0;
+    if (c > 0) {
+      const int m = (s + c - 1) / c;
+      int c2 = 0;
+      for (int i = m + 1; i <= 24; ++i) {
+        c2 += own[i];
+        k += own[i] * (i - m) * (i - m);
+      }
+      if (c2 > 0) k = (k + c2 - 1) / c2;
+    }
+    out[16] = Scaled(k / 400.0);
+  }
+
+  // 17: entering loss.
+  {
+    int loss = 0;
+    if (own[24] > 0) {
+      const bool two = own[24] >= 2;
+      for (int i = 0; i < 6; ++i) {
+        if (other[i] >= 2) {
+          loss += 4 * (i + 1);
+          for (int j = i + 1; j < 6; ++j) {
+            if (other[j] >= 2)
+              loss += 2 * (i + j + 2);
+            else if (two)
+              loss += 2 * (i + 1);
+          }
+        } else if (two) {
+          for (int j = i + 1; j < 6; ++j)
+            if (other[j] >= 2) loss += 2 * (j + 1);
+        }
+      }
+    }
+    out[17] = Scaled(loss / 294.0);
+  }
+
+  // 18: entering chance.
+  {
+    int made = 0;
+    for (int i = 0; i < 6; ++i)
+      if (other[i] >= 2) ++made;
+    out[18] = Scaled((36 - (made - 6) * (made - 6)) / 36.0);
+  }
+
+  // 19: timing.
+  {
+    int t = 24 * own[24];
+    int no = own[24];
+    int i = 23;
+    for (; i > otherBack && i >= 12; --i) {
+      const int c = own[i];
+      if (c != 0 && c != 2) {
+        const int d = c > 2 ? c - 2 : 1;
+        no += d;
+        t += i * d;
+      }
+    }
+    for (; i >= 6; --i) {
+      t += i * own[i];
+      no += own[i];
+    }
+    for (i = 5; i >= 0; --i) {
+      if (own[i] > 2) {
+        t += i * (own[i] - 2);
+        no += own[i] - 2;
+      }
+      if (own[i] < 2 && no >= 2 - own[i]) {
+        t -= i * (2 - own[i]);
+        no -= 2 - own[i];
+      }
+    }
+    if (t < 0) t = 0;
+    out[19] = Scaled(t / 100.0);
+  }
+
+  // 20: backbone.
+  {
+    int pa = -1, w = 0, tot = 0;
+    for (int i = 23; i >= 1; --i) {
+      if (own[i] < 2) continue;
+      if (pa < 0) {
+        pa = i;
+        continue;
+      }
+      const int d = pa - i;
+      const int c = d <= 6 ? 11 : (d <= 11 ? 13 - d : 0);
+      w += c * own[pa];
+      tot += own[pa];
+    }
+    out[20] = tot > 0 ? Scaled(1.0 - w / (11.0 * tot)) : 0.0f;
+  }
+
+  // 21-22: backgame.
+  {
+    int points = 0;
+    int t = 0;
+    for (int i = 18; i <= 23; ++i)
+      if (own[i] >= 2) ++points;
+    for (int i = 18; i <= 24; ++i) t += own[i];
+    out[21] = points >= 2 ? Scaled((t - 3) / 4.0) : 0.0f;
+    out[22] = points == 1 ? Scaled(t / 8.0) : 0.0f;
+  }
+
+  // 23: free pips.
+  int freePips = 0;
+  for (int i = 0; i < otherBack; ++i) freePips += (i + 1) * own[i];
+  out[23] = Scaled(freePips / 100.0);
+
+  // 24: back escapes past the first block.
+  out[24] = Scaled(Escapes1(own, 23 - otherBack) / 36.0);
+}
+
+void EncodeContactInputs(const Position& pos, float* inputs) {
+  EncodeBaseInputs(pos, inputs);
+  EncodeExtraInputs(pos.board[1], pos.board[0], inputs + kBaseInputs);
+  EncodeExtraInputs(pos.board[0], pos.board[1], inputs + kBaseInputs + kExtraInputs);
+}
+
+void EncodeCrashedInputs(const Position& pos, float* inputs) { EncodeContactInputs(pos, inputs); }
+
+}  // namespace BG

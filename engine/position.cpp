@@ -1,0 +1,76 @@
+// BG::Position: the computer opponent's position record, its classes and helpers.
+#include "engine/position.h"
+
+#include <cstring>
+
+namespace BG {
+
+int CheckersInPlay(const int32_t* half) {
+  int total = 0;
+  for (int i = 0; i < 25; ++i) total += half[i];
+  return total;
+}
+
+int RearmostIndex(const int32_t* half) {
+  for (int i = 24; i >= 0; --i)
+    if (half[i] != 0) return i;
+  return -1;
+}
+
+static bool HalfIsCrashed(const int32_t* half) {
+  const int t = CheckersInPlay(half);
+  const int a = half[0];
+  const int d = half[1];
+  if (t <= 6) return true;
+  if (a <= 1 && t - d - 1 >= 0 && t - d - 1 <= 6) return true;
+  if (a >= 2 && t - a <= 6) return true;
+  if (a >= 2 && d >= 2 && t - a - d + 1 <= 6) return true;
+  return false;
+}
+
+PositionClass ClassifyPosition(const Position& pos) {
+  const int n = RearmostIndex(pos.board[0]);
+  const int m = RearmostIndex(pos.board[1]);
+  if (n < 0 || m < 0) return Over;
+  if (n + m <= 22) return (n <= 5 && m <= 5) ? Bearoff : Race;
+  if (HalfIsCrashed(pos.board[0]) || HalfIsCrashed(pos.board[1])) return Crashed;
+  return Contact;
+}
+
+void FlipProbabilities(Probabilities& probs) {
+  float* p = probs.p;
+  p[kWin] = static_cast<float>(1.0 - static_cast<double>(p[kWin]));
+  float t = p[kWinGammon];
+  p[kWinGammon] = p[kLoseGammon];
+  p[kLoseGammon] = t;
+  t = p[kWinBackgammon];
+  p[kWinBackgammon] = p[kLoseBackgammon];
+  p[kLoseBackgammon] = t;
+}
+
+bool IsNoContact(const Position& pos) {
+  const int n = RearmostIndex(pos.board[1]);
+  if (n < 0) return true;
+  for (int i = 24 - n; i <= 24; ++i)
+    if (pos.board[0][i] != 0) return false;
+  return true;
+}
+
+void CopyPosition(Position& dst, const Position& src) {
+  Position tmp;
+  std::memcpy(tmp.board[0], src.board[1], sizeof(tmp.board[0]));
+  std::memcpy(tmp.board[1], src.board[0], sizeof(tmp.board[1]));
+  dst = tmp;
+}
+
+void CopyPositionHalves(Position& dst, const Position& src) { dst = src; }
+
+void SwapSides(Position& pos) {
+  for (int i = 0; i < 25; ++i) {
+    int32_t t = pos.board[0][i];
+    pos.board[0][i] = pos.board[1][i];
+    pos.board[1][i] = t;
+  }
+}
+
+}  // namespace BG
