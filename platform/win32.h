@@ -6,3 +6,4 @@
 #include "platform/clock.h"
 #include "platform/wide_string.h"
 #include "platform/wide_format.h"
+#include "platform/wave.h"

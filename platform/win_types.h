@@ -38,6 +38,7 @@ using HRESULT = int32_t;
 using ATOM = WORD;
 using COLORREF = DWORD;
 using FLOAT = float;
+using VOID = void;
 
 using WCHAR = char16_t;
 using TCHAR = WCHAR;
