@@ -7,3 +7,6 @@
 #include "platform/wide_string.h"
 #include "platform/wide_format.h"
 #include "platform/wave.h"
+#include "platform/window.h"
+#include "platform/display.h"
+#include "platform/tapi.h"

@@ -1,0 +1,331 @@
+// The desktop backend: an SDL2 window showing the frame buffer scaled up, mouse as stylus, keys.
+#include "platform/backend.h"
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bg::backend {
+
+namespace {
+
+// Keys of the handheld on the desktop keyboard (the README lists them).
+UINT MapKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_F1: return VK_F1;         // left soft key
+    case SDLK_F2: return VK_F2;         // right soft key
+    case SDLK_F3: return VK_F3;         // Talk
+    case SDLK_F4: return VK_F4;         // End
+    case SDLK_F6:
+    case SDLK_PAGEUP: return VK_F6;     // volume up
+    case SDLK_F7:
+    case SDLK_PAGEDOWN: return VK_F7;   // volume down
+    case SDLK_HOME: return VK_LWIN;     // the Windows (Home) key
+    default: break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
+  return 0;
+}
+
+// Characters that WM_CHAR carries for keys without text input.
+WCHAR ControlChar(UINT vk) {
+  switch (vk) {
+    case VK_RETURN: return 13;
+    case VK_BACK: return 8;
+    case VK_ESCAPE: return 27;
+    case VK_TAB: return 9;
+    default: return 0;
+  }
+}
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(const char* s) {
+  std::u16string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p != 0) {
+    uint32_t c = *p++;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra > 0) c &= (0x3F >> extra);
+    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i) c = (c << 6) | (*p++ & 0x3F);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+int ReadScale() {
+  const char* s = std::getenv("BACKGAMMON_WINDOW_SCALE");
+  if (s == nullptr) return 2;
+  int v = std::atoi(s);
+  return v >= 1 && v <= 8 ? v : 2;
+}
+
+class DesktopBackend final : public Backend {
+ public:
+  DesktopBackend() = default;
+  ~DesktopBackend() override {
+    CloseWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  Kind GetKind() const override { return Kind::Desktop; }
+
+  void OnShow(HWND, const std::u16string& title) override {
+    if (m_window != nullptr) return;
+    m_scale = ReadScale();
+    m_width = bg::display::GetWidth();
+    m_height = bg::display::GetHeight();
+    m_thread = std::this_thread::get_id();
+    m_window = SDL_CreateWindow(ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width * m_scale,
+                                m_height * m_scale, SDL_WINDOW_SHOWN);
+    if (m_window == nullptr) {
+      std::fprintf(stderr, "desktop backend: SDL_CreateWindow failed: %s\n", SDL_GetError());
+      return;
+    }
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (m_renderer == nullptr) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (m_renderer == nullptr) {
+      std::fprintf(stderr, "desktop backend: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+      return;
+    }
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+    if (m_texture == nullptr) {
+      std::fprintf(stderr, "desktop backend: SDL_CreateTexture failed: %s\n", SDL_GetError());
+      return;
+    }
+    m_shadow.assign(static_cast<size_t>(m_width) * m_height, 0);
+    SDL_UpdateTexture(m_texture, nullptr, m_shadow.data(), m_width * 2);
+    SDL_StartTextInput();
+    m_needPresent = true;
+    PresentNow();
+  }
+
+  void OnMinimize(HWND) override {
+    if (m_window != nullptr) SDL_MinimizeWindow(m_window);
+  }
+
+  void OnRaise(HWND) override {
+    if (m_window == nullptr) return;
+    SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
+  }
+
+  void OnDestroy(HWND) override { CloseWindow(); }
+
+  void PumpEvents() override {
+    if (m_window == nullptr || std::this_thread::get_id() != m_thread) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) Translate(e);
+    if (m_needPresent) PresentNow();
+  }
+
+  DWORD GetPollInterval() const override { return m_window != nullptr ? 10 : 0; }
+
+  // Uploads the changed rectangle of the frame buffer; shows it at most every 8 ms (the rest
+  // is shown by the next pump of the message queue).
+  void Present() override {
+    if (m_texture == nullptr || std::this_thread::get_id() != m_thread) return;
+    if (bg::display::GetWidth() != m_width || bg::display::GetHeight() != m_height) return;
+    const uint16_t* pixels = bg::display::GetPixels();
+    int top = -1, bottom = -1, left = m_width, right = -1;
+    for (int y = 0; y < m_height; ++y) {
+      const uint16_t* row = pixels + static_cast<size_t>(y) * m_width;
+      const uint16_t* old = m_shadow.data() + static_cast<size_t>(y) * m_width;
+      if (std::memcmp(row, old, static_cast<size_t>(m_width) * 2) == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      int l = 0;
+      while (row[l] == old[l]) ++l;
+      int r = m_width - 1;
+      while (row[r] == old[r]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    if (top < 0) return;
+    for (int y = top; y <= bottom; ++y)
+      std::memcpy(m_shadow.data() + static_cast<size_t>(y) * m_width + left, pixels + static_cast<size_t>(y) * m_width + left,
+                  static_cast<size_t>(right - left + 1) * 2);
+    SDL_Rect rect{left, top, right - left + 1, bottom - top + 1};
+    SDL_UpdateTexture(m_texture, &rect, m_shadow.data() + static_cast<size_t>(top) * m_width + left, m_width * 2);
+    m_needPresent = true;
+    if (SDL_GetTicks() - m_lastPresent >= 8) PresentNow();
+  }
+
+  int ShowMessageBox(const std::u16string& text, const std::u16string& caption, UINT type) override {
+    std::string t = ToUtf8(text), c = ToUtf8(caption);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    auto add = [&](int id, const char* label) { buttons.push_back(SDL_MessageBoxButtonData{0, id, label}); };
+    switch (type & 0xF) {
+      case MB_OKCANCEL: add(IDOK, "OK"); add(IDCANCEL, "Cancel"); break;
+      case MB_ABORTRETRYIGNORE: add(IDABORT, "Abort"); add(IDRETRY, "Retry"); add(IDIGNORE, "Ignore"); break;
+      case MB_YESNOCANCEL: add(IDYES, "Yes"); add(IDNO, "No"); add(IDCANCEL, "Cancel"); break;
+      case MB_YESNO: add(IDYES, "Yes"); add(IDNO, "No"); break;
+      case MB_RETRYCANCEL: add(IDRETRY, "Retry"); add(IDCANCEL, "Cancel"); break;
+      default: add(IDOK, "OK"); break;
+    }
+    buttons.front().flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    buttons.back().flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    Uint32 flags = (type & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+                   : (type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                     : SDL_MESSAGEBOX_INFORMATION;
+    SDL_MessageBoxData data{flags, m_window, c.c_str(), t.c_str(), static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    int answer = 0;
+    if (SDL_ShowMessageBox(&data, &answer) != 0) {
+      std::fprintf(stderr, "desktop backend: SDL_ShowMessageBox failed: %s\n", SDL_GetError());
+      return buttons.front().buttonid;
+    }
+    return answer < 0 ? buttons.back().buttonid : answer;
+  }
+
+ private:
+  void CloseWindow() {
+    if (m_texture != nullptr) SDL_DestroyTexture(m_texture);
+    if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
+    if (m_window != nullptr) SDL_DestroyWindow(m_window);
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_window = nullptr;
+  }
+
+  void PresentNow() {
+    if (m_renderer == nullptr || m_texture == nullptr) return;
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    m_lastPresent = SDL_GetTicks();
+    m_needPresent = false;
+  }
+
+  POINT ToScreen(int x, int y) const {
+    return POINT{std::clamp(x / m_scale, 0, m_width - 1), std::clamp(y / m_scale, 0, m_height - 1)};
+  }
+
+  void Translate(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          POINT p = ToScreen(e.button.x, e.button.y);
+          bg::input::PointerDown(p.x, p.y);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          POINT p = ToScreen(e.button.x, e.button.y);
+          bg::input::PointerUp(p.x, p.y);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.state & SDL_BUTTON_LMASK) {
+          POINT p = ToScreen(e.motion.x, e.motion.y);
+          bg::input::PointerMove(p.x, p.y);
+        }
+        break;
+      case SDL_KEYDOWN: {
+        UINT vk = MapKey(e.key.keysym.sym);
+        if (vk == 0) break;
+        bg::input::KeyDown(vk);
+        if (WCHAR c = ControlChar(vk); c != 0) bg::input::Char(c);
+        break;
+      }
+      case SDL_KEYUP: {
+        UINT vk = MapKey(e.key.keysym.sym);
+        if (vk != 0) bg::input::KeyUp(vk);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (char16_t c : FromUtf8(e.text.text)) bg::input::Char(c);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: bg::input::FocusGain(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: bg::input::FocusLoss(); break;
+          case SDL_WINDOWEVENT_EXPOSED: m_needPresent = true; break;
+          case SDL_WINDOWEVENT_CLOSE: bg::input::CloseButton(); break;
+          default: break;
+        }
+        break;
+      // SDL_QUIT follows the close event of the last window: the request is already posted.
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  std::vector<uint16_t> m_shadow;  // what the texture holds
+  std::thread::id m_thread;        // the thread that owns the SDL window
+  int m_scale = 2;
+  int m_width = 240;
+  int m_height = 320;
+  Uint32 m_lastPresent = 0;
+  bool m_needPresent = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeDesktopBackend() {
+  // Video and events only: the sound code opens the audio subsystem on its own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "desktop backend: SDL_InitSubSystem(video) failed: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<DesktopBackend>();
+}
+
+}  // namespace bg::backend
