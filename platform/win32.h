@@ -10,3 +10,5 @@
 #include "platform/window.h"
 #include "platform/display.h"
 #include "platform/tapi.h"
+#include "platform/kernel.h"
+#include "platform/data_folder.h"
