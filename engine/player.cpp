@@ -46,6 +46,7 @@ static double ExperienceFactor(double experience) {
 
 void BGammonPlayer::UpdateRatingsAfterUserLoss(BGammonPlayer& user, BGammonPlayer& opponent,
                                                int matchLength) {
+  if (matchLength < 1) matchLength = 1;
   const double ru = user.GetRating();
   const double ro = opponent.GetRating();
   const double rootN = std::sqrt(static_cast<double>(matchLength));
