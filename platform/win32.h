@@ -12,3 +12,6 @@
 #include "platform/tapi.h"
 #include "platform/kernel.h"
 #include "platform/data_folder.h"
+#include "platform/gdi.h"
+#include "platform/rect.h"
+#include "platform/imaging.h"
