@@ -15,3 +15,4 @@
 #include "platform/gdi.h"
 #include "platform/rect.h"
 #include "platform/imaging.h"
+#include "platform/files.h"
