@@ -16,3 +16,4 @@
 #include "platform/rect.h"
 #include "platform/imaging.h"
 #include "platform/files.h"
+#include "platform/registry.h"
