@@ -2,7 +2,8 @@
 //
 // Usage: artgen <font-dir> <out-dir>
 // Writes art-101.sheet, art-102.sheet, art-105.sheet, art-106.sheet and
-// art-141.sheet (the main skin's font strips come from fontstrip).
+// art-141.sheet (the main skin's font strips come from fontstrip), and the
+// program icon as icon-103-32.png and icon-103-16.png.
 #include "tools/artgen/skins.h"
 
 #include <cstdio>
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     artgen::Sheet sheet;
     b.build(sheet);
     if (!sheet.Write(out + "/art-" + std::to_string(b.id) + ".sheet")) return 1;
+  }
+  // The program icon (resource 103) in its two sizes.
+  for (int size : {32, 16}) {
+    if (!artgen::WriteIconPng(out + "/icon-103-" + std::to_string(size) + ".png", size)) return 1;
   }
   return 0;
 }

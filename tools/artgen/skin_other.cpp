@@ -30,6 +30,31 @@ void PaintBackground(cairo_t* cr, int w, int h) {
   Noise(cr, 6, 5);
 }
 
+bool WriteIconPng(const std::string& path, int size) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  double u = size / 32.0;
+  RoundRect(cr, 0.5, 0.5, size - 1, size - 1, 6 * u);
+  SetColour(cr, Hex(0x1A0A02));
+  cairo_fill(cr);
+  RoundRect(cr, 1.5 * u, 1.5 * u, size - 3 * u, size - 3 * u, 5 * u);
+  FillVertical(cr, 0, 0, size, size, Hex(0x2A7A4A), Hex(0x12422A));
+  // A red point, a white and a red checker, and a die.
+  cairo_move_to(cr, 4 * u, 2 * u);
+  cairo_line_to(cr, 12 * u, 2 * u);
+  cairo_line_to(cr, 8 * u, 20 * u);
+  cairo_close_path(cr);
+  SetColour(cr, Hex(0xA8301E));
+  cairo_fill(cr);
+  Checker(cr, 9 * u, 23.5 * u, 6 * u, false, false);
+  Checker(cr, 9 * u, 14 * u, 6 * u, true, false);
+  DieFace(cr, 16 * u, 12 * u, 13 * u, 5, 0.25);
+  cairo_destroy(cr);
+  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
 void BuildBackgroundSkin(Sheet& s) { s.Add("wndBackgroundAll", 0, 0, 240, 320, NK, PaintBackground); }
 
 // ----- Splash -----
