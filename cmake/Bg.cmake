@@ -61,3 +61,28 @@ function(bg_add_benchmarks prefix)
     target_link_libraries(${prefix}_bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   endforeach()
 endfunction()
+
+# bg_embed_resources(<target> <manifest> [DEPENDS <files or targets...>])
+# Compiles the resource manifest (format: tools/rescomp/main.cpp) into a static library
+# <target>_resources (an assembler file with .incbin and a generated table) and links it whole
+# into <target>, whose FindResourceW, LoadStringW ... then see those resources. DEPENDS names
+# generated inputs (or the targets making them) that the manifest refers to.
+function(bg_embed_resources target manifest)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  get_filename_component(manifest ${manifest} ABSOLUTE)
+  set(lib ${target}_resources)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${lib})
+  string(MAKE_C_IDENTIFIER "bgres_${target}" prefix)
+  add_custom_command(
+    OUTPUT ${out}.S ${out}.cpp
+    COMMAND $<TARGET_FILE:rescomp> ${manifest} ${out}.S ${out}.cpp ${prefix} ${out}.d
+    DEPFILE ${out}.d
+    DEPENDS rescomp ${manifest} ${ARG_DEPENDS}
+    COMMENT "Compiling resources of ${target}"
+    VERBATIM)
+  # The C compiler assembles .S files; no separate assembler language is needed.
+  set_source_files_properties(${out}.S PROPERTIES LANGUAGE C COMPILE_OPTIONS "-xassembler")
+  add_library(${lib} STATIC ${out}.S ${out}.cpp)
+  target_link_libraries(${lib} PRIVATE platform)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+endfunction()

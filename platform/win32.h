@@ -17,3 +17,4 @@
 #include "platform/imaging.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
