@@ -135,7 +135,7 @@ void ProcessSentCalls(Lock& lock) {
 }
 
 // Looks for the next message of this thread in Windows' order: posted messages, the quit
-// request, a pending paint, a due timer. With `remove` it is taken out (a paint request and a
+// request (whatever the window filter, but only inside the range filter), a pending paint, a due timer. With `remove` it is taken out (a paint request and a
 // timer tick are then consumed, so neither repeats until it is due again).
 bool TakeMessageLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   auto me = std::this_thread::get_id();
@@ -146,7 +146,7 @@ bool TakeMessageLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     if (remove) q.posted.erase(it);
     return true;
   }
-  if (q.quit) {
+  if (q.quit && InRange(WM_QUIT, min, max)) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), g_cursor};
     if (remove) q.quit = false;
     return true;

@@ -242,7 +242,7 @@ BOOL PostMessageW(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 // waits until the window's thread takes it in GetMessageW, PeekMessageW or a wait of its own.
 LRESULT SendMessageW(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 // Blocks until a message matching the filter is there. Returns 0 for WM_QUIT (retrieved
-// whatever the filter), -1 when `window` is given and does not exist, else nonzero.
+// whatever the window filter, when the range filter lets it through), -1 when `window` is given and does not exist, else nonzero.
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
 // Character messages are produced by the backends themselves (WM_CHAR follows WM_KEYDOWN for
