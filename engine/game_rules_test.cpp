@@ -15,6 +15,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRandomGames = 6;  // the sanitizer build walks the same paths, fewer times
+#else
+constexpr int kRandomGames = 40;
+#endif
+
 using Layout = std::initializer_list<std::pair<int, int>>;  // (slot, count)
 
 // Puts the listed checkers on the board; the rest of each side is borne off.
@@ -293,7 +299,7 @@ TEST(CGameRules, StepByStepPlayReachesExactlyTheLegalMoves) {
   CGameRules rules;
   BG::SeedRandom(20261221);
   int positions = 0;
-  for (int game = 0; game < 40; ++game) {
+  for (int game = 0; game < kRandomGames; ++game) {
     CBoard board;
     rules.SetupStartPosition(board);
     int side = kSideUser;
@@ -367,7 +373,7 @@ TEST(CGameRules, StepByStepPlayReachesExactlyTheLegalMoves) {
       side = side == kSideUser ? kSideOpponent : kSideUser;
     }
   }
-  EXPECT_GT(positions, 1000);
+  EXPECT_GT(positions, kRandomGames * 25);
 }
 
 TEST(CGameRules, IsLegalMoveRefusesBadMoves) {
