@@ -433,10 +433,9 @@ const Key kKeys[] = {
     {0, 51, 29, "shift", "SHIFT", 0x00FC00}, {29, 51, 15, "z", "Z", 0x00F000}, {44, 51, 15, "x", "X", 0x00E000},
     {59, 51, 15, "c", "C", 0x00D000}, {74, 51, 15, "v", "V", 0x00C000}, {89, 51, 15, "b", "B", 0x00B400},
     {104, 51, 15, "n", "N", 0x00A400}, {119, 51, 15, "m", "M", 0x009400}, {134, 51, 15, ",", "<", 0x008400},
-    {149, 51, 15, ".", ">", 0x006C00}, {164, 51, 15, "/", "?", 0x005C00},
-    {179, 51, 25, "", "", 0},  // spare plate, not a key
-    {0, 68, 150, "space", "SPACE", 0xC800C8}, {150, 68, 27, "\u25C0", "\u25C0", 0x900090},
-    {177, 68, 27, "\u25B6", "\u25B6", 0x600060},
+    {149, 51, 15, ".", ">", 0x006C00}, {164, 51, 40, "/", "?", 0x005C00},
+    {0, 68, 150, "space", "SPACE", 0xC800C8}, {150, 68, 27, "<", "<", 0x900090},
+    {177, 68, 27, ">", ">", 0x600060},
 };
 
 DrawFn Keyboard(bool shifted, bool pressed) {
@@ -457,6 +456,10 @@ DrawFn Keyboard(bool shifted, bool pressed) {
       SetColour(cr, Hex(0x3A1A08));
       cairo_stroke(cr);
       const char* label = shifted ? k.shifted : k.normal;
+      if (k.mask == 0x900090 || k.mask == 0x600060) {  // caret keys: arrows
+        Arrow(cr, x, y, kw, kh, k.mask == 0x900090 ? 0 : 1, Hex(0x2B1408));
+        continue;
+      }
       double size = std::string(label).size() > 1 && label[0] >= 'A' ? 7 : std::string(label).size() > 1 && label[0] >= 'a' ? 7 : 9.5;
       Text(cr, label, size, true, x + kw / 2, y + kh / 2 - 0.5, Hex(0x2B1408));
     }
@@ -872,8 +875,15 @@ void BuildMainSkin(Sheet& s) {
   box("wndGameOptionsDeviceBeginner", 14, 132, true, true);
   box("wndGameOptionsDeviceAdvanced", 124, 132, true, true);
   s.Add("wndGameOptionsSeparator3", 10, 164, 220, 2, NK, Separator());
-  box("wndGameOptionsMyColorWhite", 14, 174, true, false);
-  box("wndGameOptionsMyColorBlack", 124, 174, true, false);
+  // The colour choice shows a checker of that colour in the radio button.
+  for (int red = 0; red < 2; ++red) {
+    std::string name = red ? "wndGameOptionsMyColorBlack" : "wndGameOptionsMyColorWhite";
+    for (int on = 0; on < 2; ++on)
+      s.Add(name + (on ? "Pushed" : ""), red ? 124 : 14, 174, 18, 16, K, [=](cairo_t* cr, int w, int h) {
+        Tick(true, false, false)(cr, w, h);
+        Checker(cr, w / 2.0, h / 2.0, on ? 4.6 : 3.6, red, on);
+      });
+  }
   s.Add("wndGameOptionsSeparator4", 10, 204, 220, 2, NK, Separator());
   box("wndGameOptionsGamePlayJoystick", 14, 214, false, false);
   box("wndGameOptionsGamePlayRoll", 124, 214, false, false);

@@ -86,7 +86,7 @@ void BuildSplashSkin(Sheet& s) {
     cairo_set_line_width(cr, 1.5);
     SetColour(cr, Hex(0xC8963C));
     cairo_stroke(cr);
-    GoldText(cr, "BACKGAMMON", 30, w / 2.0, h / 2.0);
+    GoldText(cr, "BACKGAMMON", 25, w / 2.0, h / 2.0);
   });
   s.Add("wndSplashMultiplayer", 60, 152, 120, 20, K, [](cairo_t* cr, int w, int h) {
     cairo_move_to(cr, 0, 2);

@@ -3,6 +3,10 @@
 // pattern. It reads the container on its own, so it also checks the packer.
 //
 // Usage: contactsheet <skin.bin> <out-prefix>   (writes <out-prefix>-N.png)
+//        contactsheet --screens <resource-dir> <out-prefix>
+// The second form lays the built pictures out as the screens place them
+// (menu, game table, popups, message box, help, settings, lobby, splash), so
+// the art can be judged together.
 #include <cairo.h>
 #include <zlib.h>
 
@@ -12,8 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
 
 struct Picture {
   std::string name;
@@ -80,11 +82,13 @@ bool ReadContainer(const std::string& path, std::vector<Picture>& out) {
   return true;
 }
 
-}  // namespace
+int RenderScreens(const std::string& dir, const std::string& prefix);
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--screens") return RenderScreens(argv[2], argv[3]);
   if (argc != 3) {
-    fprintf(stderr, "usage: contactsheet <skin.bin> <out-prefix>\n");
+    fprintf(stderr, "usage: contactsheet <skin.bin> <out-prefix>\n"
+                    "       contactsheet --screens <resource-dir> <out-prefix>\n");
     return 2;
   }
   std::vector<Picture> pics;

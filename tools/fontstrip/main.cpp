@@ -71,11 +71,11 @@ const FontStyle kStyles[] = {
     {"Join", 9, true, {0xFF, 0xF1, 0xD0}, true, kDark, kButtonFace},
     {"Join_HL", 9, true, kGold, true, kDark, kButtonDown},
     {"Join_Dis", 9, true, {0xC0, 0xA4, 0x86}, false, kDark, kButtonFace},
-    {"SmallAvatar", 9, true, kInkBrown, false, kDark, kParchment},
+    {"SmallAvatar", 8, true, kInkBrown, false, kDark, kParchment},
     {"JoinBox", 9, false, kInkBrown, false, kDark, kParchment},
-    {"ToolbarNormal", 10, true, kCream, true, kDark, kButtonFace},
-    {"ToolbarPushed", 10, true, kGold, true, kDark, kButtonDown},
-    {"ToolbarDisabled", 10, true, {0xC0, 0xA4, 0x86}, false, kDark, kButtonFace},
+    {"ToolbarNormal", 9, true, kCream, true, kDark, kButtonFace},
+    {"ToolbarPushed", 9, true, kGold, true, kDark, kButtonDown},
+    {"ToolbarDisabled", 9, true, {0xC0, 0xA4, 0x86}, false, kDark, kButtonFace},
     {"Warning", 9, true, {0xFF, 0xE0, 0x78}, true, kDark, kWood},
     {"Seconds", 10, true, kInkBrown, false, kDark, kParchment},
     {"HelpText", 11, false, kInkBrown, false, kDark, kHelpFill},
@@ -100,7 +100,7 @@ struct Glyph {
 bool RenderGlyph(FT_Face face, unsigned code, Glyph& g) {
   FT_UInt index = FT_Get_Char_Index(face, code);
   if (index == 0) return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
