@@ -734,7 +734,7 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
   return static_cast<HLOCAL>(memory);
 }
 
-HLOCAL LocalFree(HLOCAL memory) {
+HLOCAL LocalFree(void* memory) {
   std::free(memory);
   return nullptr;
 }

@@ -147,4 +147,5 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
 // Local heap: LMEM_FIXED memory, zeroed with LMEM_ZEROINIT. LocalFree returns NULL on success.
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
-HLOCAL LocalFree(HLOCAL memory);
+// Takes any pointer LocalAlloc gave (HLOCAL or a typed pointer such as a blob's pbData).
+HLOCAL LocalFree(void* memory);

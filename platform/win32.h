@@ -18,3 +18,4 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/data_protection.h"
