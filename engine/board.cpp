@@ -43,10 +43,27 @@ bool CBoard::SetCheckers(int slot, int count, int side) {
 }
 
 void CBoard::SetDie(int index, int value) {
+  if (value < 0 || value > 6) return;
   if (index == 0)
     m_dice->SetFirst(value);
   else if (index == 1)
     m_dice->SetSecond(value);
+}
+
+bool CBoard::SetCubeValue(int value) {
+  if (value < 1 || value > 64) return false;
+  m_cubeValue = value;
+  return true;
+}
+
+void CBoard::SetTurn(int turn) {
+  if (turn < -1 || turn > 1) return;
+  m_turn = turn;
+}
+
+void CBoard::SetCubeAccess(CubeAccess access) {
+  const int value = static_cast<int>(access);
+  m_cubeAccess = (value >= 0 && value <= 3) ? access : CubeAccess::Nobody;
 }
 
 void CBoard::SetMovesUsed(int count) {

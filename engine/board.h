@@ -50,15 +50,18 @@ class CBoard : public IBGBoard {
   bool SetCheckers(int slot, int count, int side);
   CDice* GetDice() { return m_dice.get(); }
   const CDice* GetDice() const { return m_dice.get(); }
-  // Writes die 0 (first) or 1 (second); other indexes are ignored.
+  // Writes die 0 (first) or 1 (second) with a value 0 (none) to 6; anything else is ignored.
   void SetDie(int index, int value);
   int GetCubeValue() const { return m_cubeValue; }
-  void SetCubeValue(int value) { m_cubeValue = value; }
+  // A value outside 1-64 is ignored (false).
+  bool SetCubeValue(int value);
   void DoubleCube() { m_cubeValue *= 2; }
   int GetTurn() const { return m_turn; }
-  void SetTurn(int turn) { m_turn = turn; }
+  // 0 the user, 1 the opponent, -1 nobody; other values are ignored.
+  void SetTurn(int turn);
   CubeAccess GetCubeAccess() const { return m_cubeAccess; }
-  void SetCubeAccess(CubeAccess access) { m_cubeAccess = access; }
+  // A value outside the four kinds means nobody.
+  void SetCubeAccess(CubeAccess access);
   BoardState GetState() const { return m_state; }
   void SetState(BoardState state) { m_state = state; }
   int GetMovesUsed() const { return m_movesUsed; }

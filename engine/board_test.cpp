@@ -106,3 +106,23 @@ TEST(CDice, SetOrdersAndRollDoesNot) {
   EXPECT_TRUE(smallerFirst);
   for (int v = 1; v <= 6; ++v) EXPECT_GT(seen[v], 0) << v;
 }
+
+TEST(CBoard, ValuesFromOutsideAreRangeChecked) {
+  CBoard board;
+  EXPECT_FALSE(board.SetCubeValue(0));
+  EXPECT_FALSE(board.SetCubeValue(128));
+  EXPECT_TRUE(board.SetCubeValue(64));
+  EXPECT_EQ(board.GetCubeValue(), 64);
+  board.SetTurn(1);
+  board.SetTurn(2);
+  EXPECT_EQ(board.GetTurn(), 1);
+  board.SetCubeAccess(static_cast<CubeAccess>(9));
+  EXPECT_EQ(board.GetCubeAccess(), CubeAccess::Nobody);
+  board.SetCubeAccess(CubeAccess::Both);
+  EXPECT_EQ(board.GetCubeAccess(), CubeAccess::Both);
+  board.SetDie(0, 4);
+  board.SetDie(0, 7);
+  board.SetDie(1, -3);
+  EXPECT_EQ(board.GetDice()->GetFirst(), 4);
+  EXPECT_EQ(board.GetDice()->GetSecond(), 0);
+}

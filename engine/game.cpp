@@ -12,6 +12,7 @@ using BG::CurrentView;
 BGammonGame::BGammonGame(bool online)
     : m_online(online ? 1 : 0),
       m_doublingEnabled(online ? 1 : 0),
+      m_localSeat(online ? -1 : 0),
       m_board(std::make_unique<CBoard>()),
       m_rules(std::make_unique<CGameRules>()) {}
 

@@ -46,7 +46,7 @@ class BGammonGame {
   // Unseats the player and returns it (the caller owns it); null for an empty or invalid index.
   BGammonPlayer* DetachPlayer(int index);
   bool IsSeatTaken(int index) const;
-  // Local seat 0 or 1 online, -1 while unknown; other values are ignored.
+  // Local seat 0 or 1 online, -1 while unknown (0 in a device game); other values are ignored.
   void SetLocalSeat(int seat);
   int GetLocalSeat() const { return m_localSeat; }
   GameStatus GetStatus() const { return m_status; }

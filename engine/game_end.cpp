@@ -5,6 +5,9 @@
 #include "engine/game_options.h"
 #include "engine/game_services.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using BG::CurrentView;
 
 void BGammonGame::SetTimeControl(int kind) {
@@ -128,7 +131,9 @@ void BGammonGame::Resign() {
 void BGammonGame::RecordUserLoss() {
   if (m_status != GameStatus::Playing) return;
   IGameOptions& options = BG::CurrentOptions();
-  options.SetBalance(options.GetBalance() - m_stake);
+  // The stake comes from the table: keep the difference inside the store's range.
+  const int64_t balance = static_cast<int64_t>(options.GetBalance()) - m_stake;
+  options.SetBalance(static_cast<int>(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX)));
   if (m_match)
     options.SetOnlineMatchLosses(options.GetOnlineMatchLosses() + 1);
   else

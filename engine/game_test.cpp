@@ -90,7 +90,7 @@ TEST_F(GameTest, ConstructionDefaults) {
     EXPECT_EQ(g.m_online, online ? 1 : 0);
     EXPECT_EQ(g.m_doublingEnabled, online ? 1 : 0);
     EXPECT_EQ(g.GetStatus(), GameStatus::Stopped);
-    EXPECT_EQ(g.GetLocalSeat(), -1);
+    EXPECT_EQ(g.GetLocalSeat(), online ? -1 : 0);
     EXPECT_EQ(g.m_matchLength, 1);
     EXPECT_EQ(g.GetTimeControl(), TimeControl::Off);
     EXPECT_EQ(g.GetSnapshotCount(), 0);
@@ -812,9 +812,12 @@ TEST_F(GameTest, RecordUserLoss) {
   game->m_match = 1;
   game->RecordUserLoss();
   EXPECT_EQ(host.options.onlineMatchLosses, 1);
+  game->m_stake = INT32_MIN;  // a stake from the table cannot overflow the balance
+  game->RecordUserLoss();
+  EXPECT_EQ(host.options.balance, INT32_MAX);
   game->m_status = GameStatus::Stopped;
   game->RecordUserLoss();
-  EXPECT_EQ(host.options.onlineMatchLosses, 1);
+  EXPECT_EQ(host.options.onlineMatchLosses, 2);
   EXPECT_EQ(host.options.onlineGameLosses, 1);
 }
 
