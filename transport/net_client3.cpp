@@ -1,0 +1,1841 @@
+// CNetClient3: the transport client the game uses: sequenced, resumable sessions to the club server.
+#include "transport/net_client3.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "transport/base64.h"
+#include "transport/message_list.h"
+#include "transport/net_error.h"
+#include "transport/net_information.h"
+#include "transport/net_message.h"
+#include "transport/net_package.h"
+#include "transport/net_texts.h"
+#include "transport/transport_settings.h"
+#include "transport/wire_format.h"
+
+namespace {
+
+constexpr DWORD kMainWaitMs = 30000;
+constexpr DWORD kAckTimeoutMs = 30000;
+constexpr DWORD kResponseTimeoutMs = 60000;
+constexpr DWORD kIoWaitMs = 2000;
+constexpr DWORD kThreadWaitMs = 3000;
+constexpr DWORD kDisconnectWaitMs = 100;
+constexpr DWORD kStepDelayMs = 500;
+constexpr DWORD kConnMgrReadyWaitMs = 3000;
+constexpr LONG kSemaphoreMax = 65536;
+// The public address whose destination network the Connection Manager is asked for.
+constexpr const char16_t* kConnMgrProbeUrl = u"http://www.example.com/";
+
+// RAII hold of a platform mutex or a one-count semaphore used as a lock.
+class HandleLock {
+ public:
+  HandleLock(HANDLE handle, bool semaphore) : m_handle(handle), m_semaphore(semaphore) {
+    m_held = handle != nullptr && WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0;
+  }
+  ~HandleLock() {
+    if (!m_held) {
+      return;
+    }
+    if (m_semaphore) {
+      ReleaseSemaphore(m_handle, 1, nullptr);
+    } else {
+      ReleaseMutex(m_handle);
+    }
+  }
+  HandleLock(const HandleLock&) = delete;
+  HandleLock& operator=(const HandleLock&) = delete;
+
+ private:
+  HANDLE m_handle;
+  bool m_semaphore;
+  bool m_held = false;
+};
+
+void CloseIf(HANDLE& handle) {
+  if (handle != nullptr) {
+    CloseHandle(handle);
+    handle = nullptr;
+  }
+}
+
+NetMessage* MakeMessage(int type, int priority) {
+  auto* message = new NetMessage;
+  message->SetType(type);
+  message->SetPriority(priority);
+  return message;
+}
+
+// A part as it arrived, with its exact bytes.
+std::string PartBytes(const NetMessage& message, int index) {
+  const ListObjects::ListNode* node = message.GetConstDataList().GetNodeAt(index);
+  if (node == nullptr || index < 0) {
+    return std::string();
+  }
+  return std::string(node->data, static_cast<size_t>(node->length));
+}
+
+// Base64 of the bytes as a text part (with its NUL).
+void AddBase64Part(NetMessage* message, const char* data, size_t length) {
+  std::vector<char> text(2 * length + 3);
+  CBase64::Encode(data, static_cast<unsigned int>(length), text.data());
+  message->GetDataList().AddText(text.data());
+}
+
+// The decoded bytes of a Base64 text.
+std::string DecodeText(const std::string& text) {
+  std::string bytes(3 * ((text.size() + 3) / 4) + 1, '\0');
+  int count = CBase64::Decode(text.data(), static_cast<unsigned int>(text.size()), bytes.data());
+  bytes.resize(static_cast<size_t>(count));
+  return bytes;
+}
+
+}  // namespace
+
+// ---- Construction -------------------------------------------------------------------------------
+
+CNetClient3::CNetClient3() {
+  m_sendStore = new CMessageList;
+  m_inputStore = new CMessageList;
+  m_fragmentStore = new CMessageList;
+  m_sentRecords = new CMessageList;
+  m_unusedStore = new CMessageList;
+  for (int i = 0; i < kWaitSetSize; ++i) {
+    if (i != kConnMgrSlot) {
+      m_waitSet[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+  }
+  m_waitSet[kConnMgrSlot] = m_waitSet[kConnectEvent];  // the stand-by handle
+  m_disconnectSentEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_inputCounterMutex = CreateMutexW(nullptr, FALSE, nullptr);
+  m_outputCounterMutex = CreateMutexW(nullptr, FALSE, nullptr);
+  m_writeLock = CreateMutexW(nullptr, FALSE, nullptr);
+  m_lastSentLock = CreateMutexW(nullptr, FALSE, nullptr);
+  m_netResumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  m_headerBufferSize = 3 * 3 + 3 * 4 + 5 + 6 + 5 + 6 + 151;  // 194
+}
+
+CNetClient3::~CNetClient3() {
+  StopThreads();
+  m_sendStore->RemoveAllMessages();
+  m_inputStore->RemoveAllNetMessages();
+  m_fragmentStore->RemoveAllNetMessages();
+  m_sentRecords->RemoveAllLastNetMessages();
+  m_unusedStore->RemoveAllNetMessages();
+  delete m_sendStore;
+  delete m_inputStore;
+  delete m_fragmentStore;
+  delete m_sentRecords;
+  delete m_unusedStore;
+  for (int i = 0; i < kWaitSetSize; ++i) {
+    if (i != kConnMgrSlot) {
+      CloseIf(m_waitSet[i]);
+    }
+  }
+  CloseIf(m_disconnectSentEvent);
+  CloseIf(m_inputCounterMutex);
+  CloseIf(m_outputCounterMutex);
+  CloseIf(m_writeLock);
+  CloseIf(m_lastSentLock);
+  CloseIf(m_netResumeEvent);
+  delete m_loginMessage;
+  delete m_blockAnnouncement;
+  delete m_lastSent;
+  delete[] m_headerBuffer;
+}
+
+bool CNetClient3::Open(NetClientParams& params) {
+  if (m_state == STATE_CLOSED) {
+    return false;
+  }
+  if (m_open) {
+    return true;
+  }
+  std::memcpy(&m_params, &params, sizeof m_params);
+  m_params.dns[sizeof m_params.dns - 1] = '\0';
+  m_params.ip[sizeof m_params.ip - 1] = '\0';
+  m_params.defaultDns[sizeof m_params.defaultDns - 1] = '\0';
+  m_params.defaultIp[sizeof m_params.defaultIp - 1] = '\0';
+  m_params.browseUrl[sizeof m_params.browseUrl - 1] = '\0';
+  m_maxReconCount = m_params.reconnectCount;
+  m_hostIndex = 0;
+  m_currentHost = m_params.dns;
+  m_port = m_params.port > 0 && m_params.port < 65536 ? m_params.port : kDefaultServerPort;
+  m_proxyPort = ReadProxyPortSetting(kDefaultProxyPort);
+  for (int step = 0; step < 4 && (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0'); ++step) {
+    m_currentHost = GetNextHostName();
+  }
+  if (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0') {
+    return false;
+  }
+  if (m_headerBuffer == nullptr) {
+    m_headerBuffer = new char[static_cast<size_t>(m_headerBufferSize)]();
+  }
+  m_socket = INVALID_SOCKET;
+  m_mainQuit = false;
+  m_netQuit = false;
+  m_sendQuit = false;
+  std::memset(&m_sendOverlapped, 0, sizeof m_sendOverlapped);
+  std::memset(&m_recvOverlapped, 0, sizeof m_recvOverlapped);
+
+  m_sendOverlapped.hEvent = WSACreateEvent();
+  m_recvOverlapped.hEvent = WSACreateEvent();
+  m_socketEvent = WSACreateEvent();
+  m_socketKillEvent = WSACreateEvent();
+  if (m_sendOverlapped.hEvent == nullptr || m_recvOverlapped.hEvent == nullptr || m_socketEvent == nullptr ||
+      m_socketKillEvent == nullptr) {
+    GetSockError(false, 0);
+    return false;
+  }
+  m_responseEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_sendKillEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_sendSemaphore = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+  m_headerLock = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+  m_sendToken = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+  if (m_responseEvent == nullptr || m_sendKillEvent == nullptr || m_sendSemaphore == nullptr ||
+      m_headerLock == nullptr || m_sendToken == nullptr) {
+    return false;
+  }
+  ReleaseSemaphore(m_headerLock, 1, &m_headerLockPrevious);
+  ReleaseSemaphore(m_sendToken, 1, &m_sendTokenPrevious);
+
+  m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
+  m_sendThread = CreateThread(nullptr, 0, SendDataThread, this, CREATE_SUSPENDED, &m_sendThreadId);
+  if (m_netThread == nullptr || m_sendThread == nullptr) {
+    StopThreads();
+    return false;
+  }
+  m_netThreadRunning = true;
+  ResumeThread(m_netThread);
+  ResumeThread(m_sendThread);
+  if (m_mainThread == nullptr) {
+    m_mainThread = CreateThread(nullptr, 0, MainThread, this, CREATE_SUSPENDED, &m_mainThreadId);
+    if (m_mainThread == nullptr) {
+      StopThreads();
+      return false;
+    }
+    ResumeThread(m_mainThread);
+  }
+  m_open = true;
+  return true;
+}
+
+bool CNetClient3::Login(const char* user, const char* password, const char* deviceId, unsigned int protocol,
+                        const char* gameCode, const char* platform) {
+  if (!m_open || m_state == STATE_CLOSED) {
+    return false;
+  }
+  if (user == nullptr || password == nullptr || gameCode == nullptr || platform == nullptr) {
+    return false;
+  }
+  m_connected = false;
+  NetMessage* login = MakeMessage(NETMSG_LOGIN, 2);
+  if (*user != '\0') {
+    AddBase64Part(login, user, std::strlen(user));
+  } else {
+    login->GetDataList().AddText("");
+  }
+  if (*password != '\0') {
+    AddBase64Part(login, password, std::strlen(password));
+  } else {
+    login->GetDataList().AddText("");
+  }
+  login->GetDataList().AddText(deviceId != nullptr ? deviceId : "");
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", protocol);
+  number[5] = '\0';  // at most five characters
+  login->GetDataList().AddText(number);
+  login->GetDataList().AddText(gameCode);
+  login->GetDataList().AddText(platform);
+  login->GetDataList().AddText("M");
+  {
+    HandleLock lock(m_headerLock, true);  // the send thread reads the login message under it
+    delete m_loginMessage;
+    m_loginMessage = login;
+  }
+  ZeroCounters();
+  ZeroReconCount();
+  m_firstLoginPending = true;
+  SetEvent(m_waitSet[kAutoConnectEvent]);
+  return true;
+}
+
+unsigned int CNetClient3::Send(const NetMessage* message) {
+  if (message != nullptr) {
+    int type = message->GetType();
+    if (type == NETMSG_BINARY || (type >= 300 && type <= 399) || (type >= 400 && type <= 449)) {
+      PackageAndSetToOutputQueue(message);
+    } else {
+      m_sendStore->AddMessage(message->Clone());
+      ReleaseSendSemaphore(1);
+    }
+  }
+  return ++m_sendCount;
+}
+
+void CNetClient3::SetNetHandler(NetHandler handler) {
+  m_handler = handler;
+}
+
+int CNetClient3::GetConnectionState() {
+  return m_state;
+}
+
+void CNetClient3::SetConnectionState(int state) {
+  m_state = state;
+}
+
+void CNetClient3::SetError(NetPackage* package, unsigned int code) {
+  package->SetPackageType(PACKAGE_ERROR);
+  NetError error;
+  error.SetErrorCode(code);
+  if (code == NETERR_MESSAGE_REFUSED) {
+    HandleLock lock(m_lastSentLock, false);
+    if (m_lastSent != nullptr) {
+      error.SetNetObject(m_lastSent);
+    }
+  }
+  package->SetNetObject(&error);
+}
+
+void CNetClient3::SetInformation(NetPackage* package, unsigned int code, int value1, int value2) {
+  package->SetPackageType(PACKAGE_INFORMATION);
+  NetInformation information;
+  information.SetInformationCode(code);
+  information.SetValues(value1, value2);
+  if (code == INFO_MESSAGE_ACCEPTED) {
+    HandleLock lock(m_lastSentLock, false);
+    if (m_lastSent != nullptr) {
+      information.SetNetObject(m_lastSent);
+    }
+  }
+  package->SetNetObject(&information);
+}
+
+void CNetClient3::NetClientTrace(const char* /*text*/, bool /*flag*/) {}
+
+void CNetClient3::Encode(char* /*buffer*/, int /*length*/) {}
+
+void CNetClient3::Decode(char* /*buffer*/, int /*length*/) {}
+
+void CNetClient3::SendAcknowledge() {}
+
+void CNetClient3::DeliverPackage(NetPackage* package) {
+  if (m_handler != nullptr) {
+    m_handler(package);
+  }
+}
+
+// ---- Close and the threads ----------------------------------------------------------------------
+
+bool CNetClient3::Close(bool flush) {
+  m_open = false;
+  m_state = STATE_CLOSED;
+  StopThreads();
+  if (flush) {
+    m_sendStore->RemoveAllMessages();
+    m_inputStore->RemoveAllNetMessages();
+    m_fragmentStore->RemoveAllNetMessages();
+    m_sentRecords->RemoveAllLastNetMessages();
+  }
+  CloseIf(m_sendSemaphore);
+  CloseIf(m_headerLock);
+  CloseIf(m_sendToken);
+  WSACleanup();
+  ReleaseConnection();
+  char totals[300];
+  std::snprintf(totals, sizeof totals,
+                "\r\n*************************************************\r\n*****T O T A L   T R A N S F E R E D*****\r\n"
+                "Sent     - %u bytes\r\nReceived - %u bytes\r\n*************************************************",
+                m_bytesSent.load(), m_bytesReceived.load());
+  NetClientTrace(totals, false);
+  return true;
+}
+
+// Ends the three threads and waits for each; a thread that has not ended after the 3000 ms of
+// the protocol is waited for further, so that no thread outlives its client. A thread calling
+// this (from the handler) is not waited for.
+void CNetClient3::StopThreads() {
+  if (m_netThread == nullptr && m_sendThread == nullptr && m_mainThread == nullptr) {
+    return;
+  }
+  m_state = STATE_CLOSED;
+  if (m_sendSemaphore != nullptr) {
+    ReleaseSemaphore(m_sendSemaphore, 1, nullptr);
+  }
+  if (m_sendToken != nullptr) {
+    ReleaseSemaphore(m_sendToken, 1, nullptr);
+  }
+  if (m_sendKillEvent != nullptr) {
+    SetEvent(m_sendKillEvent);
+  }
+  ResumeNetThread();
+  if (m_socketKillEvent != nullptr) {
+    SetEvent(m_socketKillEvent);
+  }
+  SetEvent(m_waitSet[kQuitEvent]);
+  DWORD self = GetCurrentThreadId();
+  struct Worker {
+    HANDLE* handle;
+    DWORD id;
+  } workers[] = {{&m_netThread, m_netThreadId}, {&m_sendThread, m_sendThreadId}, {&m_mainThread, m_mainThreadId}};
+  for (Worker& worker : workers) {
+    if (*worker.handle == nullptr) {
+      continue;
+    }
+    if (worker.id != self) {
+      if (WaitForSingleObject(*worker.handle, kThreadWaitMs) != WAIT_OBJECT_0) {
+        NetClientTrace("A thread did not end in time; waiting for it", false);
+        WaitForSingleObject(*worker.handle, INFINITE);
+      }
+    }
+    CloseIf(*worker.handle);
+  }
+  // The threads are gone: close what they used.
+  SOCKET socket = m_socket.exchange(INVALID_SOCKET);
+  if (socket != INVALID_SOCKET) {
+    closesocket(socket);
+  }
+  CloseIf(m_sendOverlapped.hEvent);
+  CloseIf(m_recvOverlapped.hEvent);
+  CloseIf(m_socketEvent);
+  CloseIf(m_socketKillEvent);
+  CloseIf(m_responseEvent);
+  CloseIf(m_sendKillEvent);
+}
+
+DWORD CNetClient3::MainThread(LPVOID client) {
+  static_cast<CNetClient3*>(client)->MainThreadProc();
+  return 0;
+}
+
+DWORD CNetClient3::NetEventThread(LPVOID client) {
+  static_cast<CNetClient3*>(client)->NetEventThreadProc();
+  return 0;
+}
+
+DWORD CNetClient3::SendDataThread(LPVOID client) {
+  static_cast<CNetClient3*>(client)->SendDataThreadProc();
+  return 0;
+}
+
+// The socket-event thread pauses at the top of its loop, where it holds no lock, so that a
+// pause can never stop it in the middle of a write that other threads wait for.
+void CNetClient3::SuspendNetThread() {
+  if (m_netThreadRunning) {
+    m_netThreadRunning = false;
+    ResetEvent(m_netResumeEvent);
+  }
+}
+
+void CNetClient3::ResumeNetThread() {
+  if (!m_netThreadRunning) {
+    m_netThreadRunning = true;
+    SetEvent(m_netResumeEvent);
+  }
+}
+
+void CNetClient3::MainThreadProc() {
+  while (!m_mainQuit) {
+    DWORD result = WaitForMultipleObjects(kWaitSetSize, m_waitSet, FALSE, kMainWaitMs);
+    if (result == WAIT_TIMEOUT) {
+      PeriodicChecks();
+      continue;
+    }
+    if (result >= WAIT_OBJECT_0 + kWaitSetSize) {
+      Sleep(kStepDelayMs);  // a failed wait: do not spin
+      continue;
+    }
+    switch (result - WAIT_OBJECT_0) {
+      case kConnectEvent:
+        ResetEvent(m_waitSet[kConnectEvent]);
+        Connect();
+        break;
+      case kCloseEvent:
+        ResetEvent(m_waitSet[kCloseEvent]);
+        break;
+      case kReconnectEvent:
+        ResetEvent(m_waitSet[kReconnectEvent]);
+        ReConnect(kStepDelayMs, true);
+        break;
+      case kQuitEvent:
+        ResetEvent(m_waitSet[kQuitEvent]);
+        m_mainQuit = true;
+        break;
+      case kConnMgrSlot: {
+        ResetEvent(m_waitSet[kConnMgrSlot]);
+        DWORD status = 0;
+        if (m_connection != nullptr && SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status))) {
+          OnConnMgrStatus(status);
+        }
+        break;
+      }
+      case kAutoConnectEvent:
+        ResetEvent(m_waitSet[kAutoConnectEvent]);
+        AutoConnect();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CNetClient3::OnConnMgrStatus(DWORD status) {
+  CheckConnManagerStatus(status, true);
+  if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
+    if (m_state != STATE_CLOSED) {
+      m_state = STATE_DISCONNECTED;
+      if (m_firstLoginPending) {
+        m_reconCount = m_maxReconCount.load();
+      }
+      ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
+    }
+    return;
+  }
+  if (status != CONNMGR_STATUS_CONNECTED) {
+    return;  // waiting, or any other report
+  }
+  m_connecting = false;
+  enNETTYPE type = GetNetworkType();
+  if (type == NETTYPE_CELLULAR && !m_cellularBrowsed) {
+    BrowseInet();
+  } else if (type == NETTYPE_ACTIVESYNC && m_firstLoginPending) {
+    std::string url = BrowseUrl();
+    std::u16string wide(url.begin(), url.end());
+    if (!InternetCheckConnectionW(wide.c_str(), FLAG_ICC_FORCE_CONNECTION, 0)) {
+      NetClientTrace("InternetCheckConnection error", false);
+      m_reconCount = m_maxReconCount.load();
+      ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
+      return;
+    }
+    NetClientTrace("InternetCheckConnection OK", false);
+  }
+  if (m_connected) {
+    ZeroReconCount();
+    if (m_mode == -1) {
+      m_mode = CONNTYPE_DIRECT;
+    }
+    m_state = STATE_LOGGEDIN;
+    int queued = m_sendStore->GetCount();
+    if (queued > m_sendSemaphorePrevious) {
+      TopUpSendSemaphore();
+    } else {
+      SendKeepAlive();
+    }
+    return;
+  }
+  Connect();
+}
+
+void CNetClient3::PeriodicChecks() {
+  if (m_connecting) {
+    return;
+  }
+  if (m_connection != nullptr) {
+    DWORD status = 0;
+    if (SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status)) && (status & CONNMGR_STATUS_DISCONNECTED) != 0 &&
+        m_state != STATE_CLOSED) {
+      m_state = STATE_DISCONNECTED;
+      ReConnect(kStepDelayMs, false);
+      return;
+    }
+  }
+  DWORD now = GetTickCount();
+  DWORD sinceSend = now - m_lastSendTick;
+  LastNetMessage newest;
+  bool haveNewest = m_sentRecords->FindLastNetMessage(m_outputCounter, &newest, nullptr);
+  DWORD sinceAck = haveNewest ? now - static_cast<DWORD>(newest.sendTick) : sinceSend;
+  if (sinceAck >= kAckTimeoutMs && haveNewest && newest.status == SENT_SENT) {
+    ReSendMessage(m_outputCounter);
+  }
+  if (sinceSend >= kResponseTimeoutMs && m_responseAwaited) {
+    NetClientTrace("Response Time Out...", false);
+    if (m_keepAlivePending) {
+      SetEvent(m_waitSet[kReconnectEvent]);
+    } else {
+      SendKeepAlive();
+    }
+    return;
+  }
+  DWORD sinceReceive = now - m_lastReceiveTick;
+  if (sinceReceive >= kResponseTimeoutMs && !m_responseAwaited && m_state == STATE_LOGGEDIN) {
+    SendKeepAlive();
+  }
+}
+
+void CNetClient3::NetEventThreadProc() {
+  m_netQuit = false;
+  while (!m_netQuit) {
+    if (!m_netThreadRunning) {
+      HANDLE pause[2] = {m_netResumeEvent, m_socketKillEvent};
+      WaitForMultipleObjects(2, pause, FALSE, INFINITE);
+    }
+    WSAEVENT events[2] = {m_socketEvent, m_socketKillEvent};
+    DWORD result = WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
+    if (result == WSA_WAIT_FAILED) {
+      NetClientTrace("WSAWaitForMultipleEvents return false (WSA_WAIT_FAILED)", false);
+      GetSockError(true, 0);
+      break;
+    }
+    if (result == WSA_WAIT_EVENT_0 + 1) {
+      NetClientTrace("WSAWaitForMultipleEvents: Kill event", false);
+      m_connected = false;
+      SOCKET socket = m_socket.exchange(INVALID_SOCKET);
+      if (socket != INVALID_SOCKET) {
+        shutdown(socket, SD_SEND);
+        closesocket(socket);
+      }
+      m_netQuit = true;
+      break;
+    }
+    WSANETWORKEVENTS network{};
+    if (WSAEnumNetworkEvents(m_socket, m_socketEvent, &network) == SOCKET_ERROR) {
+      NetClientTrace("WSAEnumNetworkEvents return SOCKET_ERROR", false);
+      WSAResetEvent(m_socketEvent);
+      GetSockError(false, 0);
+      if (m_state == STATE_CLOSED) {
+        break;
+      }
+      continue;
+    }
+    long set = network.lNetworkEvents;
+    if (set == FD_READ) {
+      NetClientTrace("WSAEnumNetworkEvents: FD_READ", false);
+      if (network.iErrorCode[FD_READ_BIT] != 0) {
+        GetSockError(true, network.iErrorCode[FD_READ_BIT]);
+      } else {
+        ReadData();
+      }
+    } else if (set == FD_CONNECT) {
+      NetClientTrace("WSAEnumNetworkEvents: FD_CONNECT", false);
+      if (network.iErrorCode[FD_CONNECT_BIT] != 0) {
+        GetSockError(true, network.iErrorCode[FD_CONNECT_BIT]);
+      } else {
+        m_connecting = false;
+        m_connected = true;
+        m_state = STATE_CONNECTED;
+        if (m_responseAwaited) {
+          NetClientTrace("SendState is true", false);
+          SetEvent(m_responseEvent);
+        }
+        ReleaseSendSemaphore(1);
+      }
+    } else if ((set & FD_CLOSE) != 0 && (set & ~(FD_CLOSE | FD_READ)) == 0) {
+      // A close, possibly together with the last data: the data is delivered first.
+      NetClientTrace("WSAEnumNetworkEvents: FD_CLOSE", false);
+      DrainReceived();
+      m_connected = false;
+      int code = network.iErrorCode[FD_CLOSE_BIT];
+      GetSockError(true, code != 0 ? code : WSAECONNRESET);
+    }
+  }
+  SOCKET socket = m_socket;
+  if (socket != INVALID_SOCKET) {
+    WSAEventSelect(socket, nullptr, 0);
+  }
+  NetClientTrace("NetEvent Thread exited !", false);
+}
+
+void CNetClient3::SendDataThreadProc() {
+  m_sendQuit = false;
+  while (!m_sendQuit) {
+    if (WaitForSingleObject(m_sendSemaphore, INFINITE) != WAIT_OBJECT_0) {
+      break;
+    }
+    if (m_state == STATE_LOGGEDIN) {
+      HANDLE both[2] = {m_sendToken, m_sendKillEvent};
+      DWORD got = WaitForMultipleObjects(2, both, FALSE, INFINITE);
+      if (got != WAIT_OBJECT_0) {
+        m_sendQuit = true;
+        break;
+      }
+    }
+    if (m_state == STATE_CLOSED) {
+      m_sendQuit = true;
+      break;
+    }
+    if (m_connected && m_state != STATE_DISCONNECTED) {
+      bool loggedIn = m_state == STATE_LOGGEDIN;
+      int r = SendData();
+      if (r <= 0 && loggedIn) {
+        ReleaseSemaphore(m_sendToken, 1, nullptr);  // nothing went out: the token stays available
+      }
+      if (r == 0 && loggedIn) {
+        continue;
+      }
+      HANDLE waits[2] = {m_responseEvent, m_sendKillEvent};
+      DWORD got = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      if (got != WAIT_OBJECT_0) {
+        m_sendQuit = true;
+        break;
+      }
+      ResetEvent(m_responseEvent);
+      m_responseAwaited = false;
+      if (m_state == STATE_LOGGEDIN && r > 0) {
+        m_sendStore->RemoveTopMessage(r);
+      }
+    } else {
+      if (m_state == STATE_LOGGEDIN) {
+        ReleaseSemaphore(m_sendToken, 1, nullptr);
+      }
+      if (m_reconCount == m_maxReconCount) {
+        --m_reconCount;
+        SetEvent(m_waitSet[kConnectEvent]);
+      }
+    }
+  }
+  NetClientTrace("SendData Thread exited !", false);
+}
+
+void CNetClient3::ReleaseSendSemaphore(LONG count) {
+  LONG previous = 0;
+  if (m_sendSemaphore != nullptr && ReleaseSemaphore(m_sendSemaphore, count, &previous)) {
+    m_sendSemaphorePrevious = previous;
+  }
+}
+
+void CNetClient3::TopUpSendSemaphore() {
+  LONG difference = m_sendStore->GetCount() - m_sendSemaphorePrevious;
+  if (difference > 0) {
+    ReleaseSendSemaphore(difference);
+  }
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+std::string CNetClient3::CurrentHost() const {
+  const char* host = m_currentHost;
+  return host != nullptr ? std::string(host) : std::string();
+}
+
+std::string CNetClient3::WrapForMode(const std::string& envelope, bool post) const {
+  if (post && m_mode == CONNTYPE_HTTP_POST) {
+    return Wire::PostHead(envelope.size(), CurrentHost(), m_port) + envelope;
+  }
+  return envelope;
+}
+
+bool CNetClient3::SendSocket(const char* text, int length, int kind) {
+  if (text == nullptr || length <= 0) {
+    return false;
+  }
+  HandleLock writer(m_writeLock, false);  // one complete envelope at a time on the socket
+  SOCKET socket = m_socket;
+  size_t offset = 0;
+  int error = 0;
+  while (offset < static_cast<size_t>(length)) {
+    WSABUF buffer{static_cast<ULONG>(static_cast<size_t>(length) - offset), const_cast<char*>(text) + offset};
+    DWORD sent = 0;
+    WSAResetEvent(m_sendOverlapped.hEvent);
+    if (WSASend(socket, &buffer, 1, &sent, 0, &m_sendOverlapped, nullptr) == 0) {
+      offset += sent;
+      continue;
+    }
+    error = WSAGetLastError();
+    if (error != WSA_IO_PENDING) {
+      break;
+    }
+    // Pending: wait in rounds of 2000 ms while the connection lasts.
+    error = 0;
+    for (;;) {
+      WSAWaitForMultipleEvents(1, &m_sendOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
+      DWORD done = 0;
+      DWORD flags = 0;
+      if (WSAGetOverlappedResult(socket, &m_sendOverlapped, &done, FALSE, &flags)) {
+        offset += done;
+        break;
+      }
+      error = WSAGetLastError();
+      if ((error == WSA_IO_INCOMPLETE || error == WSA_IO_PENDING) && m_connected && m_state != STATE_CLOSED) {
+        error = 0;
+        continue;
+      }
+      if (error == 0) {
+        error = WSAECONNABORTED;
+      }
+      break;
+    }
+    if (error != 0) {
+      break;
+    }
+  }
+  if (offset < static_cast<size_t>(length)) {
+    NetClientTrace("SendData WSAGetOverlappedResult return false", false);
+    m_responseAwaited = true;
+    if (m_connected) {
+      GetSockError(true, error != 0 ? error : WSAECONNRESET);
+    }
+    return false;
+  }
+  m_bytesSent += static_cast<unsigned int>(length);
+  m_lastSendTick = GetTickCount();
+  m_responseAwaited = true;
+  if (kind == NETMSG_CLOSE) {
+    SetEvent(m_disconnectSentEvent);
+  }
+  return true;
+}
+
+char* CNetClient3::ConstructHeader(int headerType) {
+  unsigned int number = 0;
+  switch (headerType) {
+    case HEADER_SESSION:
+      number = m_outputCounter;
+      break;
+    case HEADER_DATA:
+      number = m_outputCounter + 1;
+      break;
+    case HEADER_RESEND:
+    case HEADER_ACK:
+      number = m_inputCounter;
+      break;
+    case HEADER_RESET:
+      number = 0;
+      break;
+    default:
+      break;
+  }
+  std::string text = Wire::HeaderText(headerType, number, m_sessionId);
+  std::memset(m_headerBuffer, 0, static_cast<size_t>(m_headerBufferSize));
+  std::snprintf(m_headerBuffer, static_cast<size_t>(m_headerBufferSize), "%s", text.c_str());
+  return m_headerBuffer;
+}
+
+bool CNetClient3::SendHeaderCommand(int headerType) {
+  std::string header;
+  {
+    HandleLock lock(m_headerLock, true);
+    header = ConstructHeader(headerType);
+  }
+  std::string text = WrapForMode("<b44>" + header + "</b44>", true);
+  if (!SendSocket(text.data(), static_cast<int>(text.size()), 10000 + headerType)) {
+    return false;
+  }
+  ReleaseSemaphore(m_sendToken, 1, &m_sendTokenPrevious);
+  return true;
+}
+
+// A message whose envelope can never fit one write: it leaves the queue with an error report.
+void CNetClient3::DropUnsendable(NetMessage* message) {
+  NetPackage package;
+  package.SetPackageType(PACKAGE_ERROR);
+  NetError error;
+  error.SetErrorCode(NETERR_MESSAGE_REFUSED);
+  error.SetNetObject(message);
+  package.SetNetObject(&error);
+  m_sendStore->RemoveTopMessage(message->GetPriority());
+  DeliverPackage(&package);
+}
+
+int CNetClient3::SendData() {
+  NetClientTrace("SendData started", false);
+  bool tunnelRequest = m_mode == CONNTYPE_HTTP_CONNECT && !m_tunnelUp;
+  if (m_state == STATE_LOGGEDIN) {
+    NetMessage* message = m_sendStore->GetTopMessageOrNull();
+    if (message == nullptr) {
+      NetClientTrace("There is no data to send", false);
+      return 0;
+    }
+    int result = message->GetPriority() < 1 ? 1 : message->GetPriority() > 5 ? 5 : message->GetPriority();
+    if (tunnelRequest) {
+      std::string request = Wire::ConnectRequest(CurrentHost(), m_port);
+      return SendSocket(request.data(), static_cast<int>(request.size()), message->GetType()) ? 0 : -1;
+    }
+    int type = message->GetType();
+    if (type >= 10000 && type <= 11000) {
+      std::string raw;
+      for (char c : Wire::PartText(*message, 0)) {
+        if (c != '<') {
+          raw += c;
+        }
+      }
+      std::string text = WrapForMode("<b44>" + raw + "</b44>", true);
+      if (text.size() > Wire::kMaxWrite) {
+        DropUnsendable(message);
+        return 0;
+      }
+      return SendSocket(text.data(), static_cast<int>(text.size()), type) ? result : -1;
+    }
+    std::string body = Wire::BodyText(*message);
+    unsigned int number = m_outputCounter + 1;
+    std::string header;
+    {
+      HandleLock lock(m_headerLock, true);
+      header = ConstructHeader(HEADER_DATA);
+    }
+    std::string text = WrapForMode("<b44>" + header + body + "</b44>", true);
+    if (text.size() > Wire::kMaxWrite) {
+      DropUnsendable(message);
+      return 0;
+    }
+    {
+      HandleLock lock(m_lastSentLock, false);
+      delete m_lastSent;
+      m_lastSent = message->Clone();
+    }
+    if (!m_sentRecords->FindLastNetMessage(number, nullptr, nullptr)) {
+      auto* record = new LastNetMessage;
+      record->status = SENT_QUEUED;
+      record->number = number;
+      record->sendTick = 0;
+      record->message = message->Clone();
+      m_sentRecords->AddLastNetMessage(record);
+    }
+    IncreaseOutputCounter(0);
+    if (!SendSocket(text.data(), static_cast<int>(text.size()), type)) {
+      DecreaseOutputCounter(0);
+      return -1;
+    }
+    // The acknowledgement may already have removed the record: it is updated by number.
+    m_sentRecords->MarkLastNetMessageSent(number, static_cast<int>(GetTickCount()));
+    return result;
+  }
+  if (tunnelRequest) {
+    std::string request = Wire::ConnectRequest(CurrentHost(), m_port);
+    return SendSocket(request.data(), static_cast<int>(request.size()), 0) ? 0 : -1;
+  }
+  std::string envelope;
+  {
+    HandleLock lock(m_headerLock, true);
+    envelope = "<b44>";
+    envelope += ConstructHeader(HEADER_SESSION);
+    if (m_sessionId[0] == '\0' && m_loginMessage != nullptr) {
+      envelope += Wire::BodyText(*m_loginMessage);
+    }
+    envelope += "</b44>";
+  }
+  std::string text = WrapForMode(envelope, true);
+  return SendSocket(text.data(), static_cast<int>(text.size()), NETMSG_LOGIN) ? 0 : -1;
+}
+
+bool CNetClient3::SendKeepAlive() {
+  std::string text = "<b44>" + std::string("<g44>12<p>Keep-Alive</p></g44>") + "</b44>";
+  m_keepAlivePending = true;
+  return SendSocket(text.data(), static_cast<int>(text.size()), NETMSG_KEEPALIVE);
+}
+
+bool CNetClient3::SendDisconnect() {
+  std::string text = "<b44>" + std::string("<g44>0<p>0</p></g44>") + "</b44>";
+  ResetEvent(m_disconnectSentEvent);
+  bool written = SendSocket(text.data(), static_cast<int>(text.size()), NETMSG_CLOSE);
+  m_state = STATE_DISCONNECTING;
+  WaitForSingleObject(m_disconnectSentEvent, kDisconnectWaitMs);
+  return written;
+}
+
+bool CNetClient3::Logout() {
+  if (m_state == STATE_LOGGEDIN) {
+    SendDisconnect();
+  }
+  return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+int CNetClient3::ReadData() {
+  NetClientTrace("Reading data started", false);
+  char buffer[Wire::kMaxRead + 1] = {};
+  WSABUF wsaBuffer{static_cast<ULONG>(Wire::kMaxRead), buffer};
+  DWORD received = 0;
+  DWORD flags = 0;
+  SOCKET socket = m_socket;
+  WSAResetEvent(m_recvOverlapped.hEvent);
+  if (WSARecv(socket, &wsaBuffer, 1, &received, &flags, &m_recvOverlapped, nullptr) != 0) {
+    int error = WSAGetLastError();
+    if (error != WSA_IO_PENDING) {
+      GetSockError(true, error);
+      return 0;
+    }
+    WSAWaitForMultipleEvents(1, &m_recvOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
+    if (!WSAGetOverlappedResult(socket, &m_recvOverlapped, &received, TRUE, &flags)) {
+      GetSockError(true, WSAGetLastError());
+      return 0;
+    }
+  }
+  if (received == 0) {
+    GetSockError(true, WSAECONNRESET);  // the peer closed
+    return 0;
+  }
+  m_bytesReceived += received;
+  m_keepAlivePending = false;
+  SetToCacheBuf(buffer, static_cast<int>(received));
+  Deliver();
+  NetClientTrace("Reading data finished", false);
+  return static_cast<int>(received);
+}
+
+// On a close: reads and delivers what arrived before it.
+void CNetClient3::DrainReceived() {
+  SOCKET socket = m_socket;
+  for (int round = 0; round < 64; ++round) {
+    char buffer[Wire::kMaxRead + 1] = {};
+    int n = recv(socket, buffer, static_cast<int>(Wire::kMaxRead), 0);
+    if (n <= 0) {
+      break;
+    }
+    m_bytesReceived += static_cast<unsigned int>(n);
+    m_keepAlivePending = false;
+    SetToCacheBuf(buffer, n);
+    Deliver();
+  }
+}
+
+void CNetClient3::FailStream() {
+  m_reconCount = m_maxReconCount.load();
+  m_streamFailed = true;
+  SetEvent(m_waitSet[kReconnectEvent]);
+}
+
+void CNetClient3::SetToCacheBuf(const char* bytes, int count) {
+  if (bytes == nullptr || count <= 0) {
+    return;
+  }
+  std::string_view text(bytes, strnlen(bytes, static_cast<size_t>(count)));
+  if (m_mode == CONNTYPE_HTTP_CONNECT && m_state != STATE_LOGGEDIN && !m_tunnelUp &&
+      text.find("200") != std::string_view::npos) {
+    m_tunnelUp = true;  // the proxy's answer to the tunnel request
+    ReleaseSendSemaphore(1);
+    SetEvent(m_responseEvent);
+    return;
+  }
+  std::string cache(m_receiveCache, strnlen(m_receiveCache, sizeof m_receiveCache));
+  Wire::CacheFeed feed = Wire::FeedCache(cache, text, sizeof m_receiveCache);
+  std::memset(m_receiveCache, 0, sizeof m_receiveCache);
+  std::memcpy(m_receiveCache, cache.data(), cache.size());
+  if (feed.broken) {
+    NetClientTrace("Broken envelope stream", false);
+    FailStream();
+    return;
+  }
+  m_streamFailed = false;
+  for (const std::string& envelope : feed.envelopes) {
+    int headerType = 0;
+    unsigned long deliver = AnalizeHeader(envelope.c_str(), &headerType);
+    if (m_streamFailed) {
+      break;  // the connection is given up; later envelopes belong to it
+    }
+    if ((headerType == HEADER_SESSION || headerType == HEADER_DATA) && deliver != 0) {
+      std::optional<std::string_view> body = Wire::FindBody(envelope);
+      if (body) {
+        auto* message = new NetMessage;
+        std::string bodyText(*body);
+        if (UnPackageNetMessage(message, bodyText.c_str())) {
+          m_inputStore->AddNetMessage(message);
+        } else {
+          delete message;
+        }
+      }
+    }
+  }
+}
+
+unsigned long CNetClient3::AnalizeHeader(const char* envelope, int* headerType) {
+  std::optional<Wire::Header> header = Wire::ParseHeader(envelope != nullptr ? envelope : "");
+  if (!header) {
+    return 0;
+  }
+  *headerType = header->type;
+  unsigned int in = m_inputCounter;
+  unsigned int out = m_outputCounter;
+  unsigned long result = static_cast<unsigned long>(header->length);
+  auto fail = [this] {
+    FailStream();
+    return 0ul;
+  };
+  switch (header->type) {
+    case HEADER_SESSION:
+      if (in < header->number) {
+        SendHeaderCommand(HEADER_RESEND);
+      }
+      SetSessionID(header->sessionId.c_str());
+      break;
+    case HEADER_DATA:
+      if (header->number == in + 1) {
+        IncreaseInputCounter(0);
+        SendHeaderCommand(HEADER_ACK);
+      } else if (header->number > in + 1) {
+        SendHeaderCommand(HEADER_RESET);
+        return fail();
+      } else {
+        SendHeaderCommand(HEADER_ACK);  // a repeat: acknowledged again, not delivered
+        result = 0;
+      }
+      break;
+    case HEADER_RESEND:
+      if (out == header->number + 1) {
+        ReSendMessage(out);
+      } else {
+        SendHeaderCommand(HEADER_RESET);
+        return fail();
+      }
+      result = 0;
+      break;
+    case HEADER_RESET:
+      SendHeaderCommand(HEADER_RESET);
+      return fail();
+    case HEADER_ACK:
+      if (header->number > out) {
+        SendHeaderCommand(HEADER_RESET);
+        return fail();
+      }
+      RemoveSentNetMessageByNumber(header->number);
+      result = 0;
+      break;
+    default:
+      return 0;
+  }
+  // Session recognition.
+  bool same;
+  {
+    HandleLock lock(m_headerLock, true);
+    same = header->sessionId == m_sessionId;
+  }
+  if (m_state != STATE_LOGGEDIN && m_state != STATE_CLOSED && same) {
+    m_state = STATE_LOGGEDIN;
+    ZeroReconCount();
+    m_attemptCount = 0;
+    if (m_responseAwaited) {
+      SetEvent(m_responseEvent);
+    }
+    TopUpSendSemaphore();
+    m_workingMode = m_mode.load();
+  }
+  return result;
+}
+
+bool CNetClient3::ReadPartZero(const NetMessage& message, unsigned int value) const {
+  return Wire::ReadNumber(Wire::PartText(message, 0)) == value;
+}
+
+void CNetClient3::Deliver() {
+  m_lastReceiveTick = GetTickCount();
+  while (m_inputStore->GetCount() > 0) {
+    NetMessage* message = m_inputStore->GetFirstNetMessage();
+    if (message == nullptr) {
+      break;
+    }
+    int type = message->GetType();
+    NetPackage package;
+    auto deliverMessage = [&] {
+      package.SetPackageType(PACKAGE_MESSAGE);
+      package.SetNetObject(message);
+      DeliverPackage(&package);
+    };
+    if (type == NETMSG_CLOSE) {
+      SetError(&package, Wire::ReadNumber(Wire::PartText(*message, 0)));
+      DeliverPackage(&package);
+      m_workingMode = m_mode.load();
+      m_state = STATE_CLOSED;
+    } else if (type == NETMSG_LOGIN) {
+      DeliverLoginReply(message);
+    } else if (type == 2 || type == 3) {
+      SetEvent(m_responseEvent);
+      deliverMessage();
+    } else if (type == 4) {
+      if (!ReadPartZero(*message, 3)) {
+        SetEvent(m_responseEvent);
+      }
+      deliverMessage();
+    } else if (type == 5 || type == 6) {
+      deliverMessage();
+    } else if (type == NETMSG_VERDICT) {
+      if (Wire::ReadNumber(Wire::PartText(*message, 0)) != 0) {
+        SetInformation(&package, INFO_MESSAGE_ACCEPTED, 0, 0);
+      } else {
+        SetError(&package, NETERR_MESSAGE_REFUSED);
+      }
+      DeliverPackage(&package);
+      SetEvent(m_responseEvent);
+    } else if (type == NETMSG_PICTURES) {
+      if (ReadPartZero(*message, 4)) {
+        UnPackageAndSetToInputQueue(message);
+      } else {
+        SetEvent(m_responseEvent);
+        deliverMessage();
+      }
+    } else if (type == NETMSG_UPDATE) {
+      if (ReadPartZero(*message, 2)) {
+        UnPackageAndSetToInputQueue(message);
+      } else {
+        deliverMessage();
+      }
+      SetEvent(m_responseEvent);
+    } else if (type == NETMSG_BINARY) {
+      UnPackageAndSetToInputQueue(message);
+    } else if (type == NETMSG_KEEPALIVE) {
+      // dropped
+    } else if (type == NETMSG_VPROMO) {
+      UnPackageAndSetToInputQueue(message);
+    } else if (type >= 300 && type <= 449) {
+      UnPackageAndSetToInputQueue(message);
+    } else if (type >= 20 && type <= 100) {
+      deliverMessage();
+      SetEvent(m_responseEvent);
+    } else {
+      deliverMessage();
+    }
+    m_inputStore->RemoveFirstNetMessage();
+  }
+}
+
+void CNetClient3::DeliverLoginReply(NetMessage* reply) {
+  std::string encoded = Wire::PartText(*reply, 1);
+  {
+    HandleLock lock(m_headerLock, true);
+    if (m_loginMessage != nullptr) {
+      ListObjects& parts = m_loginMessage->GetDataList();
+      if (parts.GetNodeAt(1) != nullptr && Wire::PartText(*m_loginMessage, 1).empty()) {
+        parts.SetAt(1, encoded.c_str(), static_cast<int>(encoded.size()) + 1);
+      }
+    }
+  }
+  if (reply->GetDataList().GetNodeAt(1) != nullptr) {
+    std::string decoded = DecodeText(encoded);
+    reply->GetDataList().SetAt(1, decoded.c_str(), static_cast<int>(decoded.size()) + 1);
+  }
+  NetPackage package;
+  package.SetPackageType(PACKAGE_MESSAGE);
+  package.SetNetObject(reply);
+  m_state = STATE_LOGGEDIN;
+  ZeroReconCount();
+  m_attemptCount = 0;
+  SetEvent(m_responseEvent);
+  TopUpSendSemaphore();
+  if (m_firstLoginPending) {
+    DeliverPackage(&package);
+  }
+  m_firstLoginPending = false;
+  m_workingMode = m_mode.load();
+}
+
+// ---- Counters, session id and sent records ------------------------------------------------------
+
+const char* CNetClient3::GetSessionID() {
+  return m_sessionId;
+}
+
+void CNetClient3::SetSessionID(const char* text) {
+  if (text == nullptr || *text == '\0') {
+    return;
+  }
+  HandleLock lock(m_headerLock, true);
+  std::snprintf(m_sessionId, sizeof m_sessionId, "%s", text);
+}
+
+unsigned int CNetClient3::IncreaseInputCounter(unsigned int n) {
+  HandleLock lock(m_inputCounterMutex, false);
+  return m_inputCounter += n + 1;
+}
+
+unsigned int CNetClient3::DecreaseInputCounter(unsigned int n) {
+  HandleLock lock(m_inputCounterMutex, false);
+  return m_inputCounter -= n + 1;
+}
+
+unsigned int CNetClient3::GetInputCounter() {
+  return m_inputCounter;
+}
+
+unsigned int CNetClient3::IncreaseOutputCounter(unsigned int n) {
+  HandleLock lock(m_outputCounterMutex, false);
+  return m_outputCounter += n + 1;
+}
+
+unsigned int CNetClient3::DecreaseOutputCounter(unsigned int n) {
+  HandleLock lock(m_outputCounterMutex, false);
+  return m_outputCounter -= n + 1;
+}
+
+unsigned int CNetClient3::GetOutputCounter() {
+  return m_outputCounter;
+}
+
+void CNetClient3::ZeroCounters() {
+  {
+    HandleLock lock(m_inputCounterMutex, false);
+    m_inputCounter = 0;
+  }
+  {
+    HandleLock lock(m_outputCounterMutex, false);
+    m_outputCounter = 0;
+  }
+  if (m_headerLock != nullptr) {
+    HandleLock lock(m_headerLock, true);
+    std::memset(m_sessionId, 0, sizeof m_sessionId);
+  } else {
+    std::memset(m_sessionId, 0, sizeof m_sessionId);
+  }
+}
+
+LastNetMessage* CNetClient3::GetSentNetMessageByNumber(unsigned int number) {
+  // The record stays the store's; only the sent-list owner's thread may use it.
+  for (int i = m_sentRecords->GetCount() - 1; i >= 0; --i) {
+    LastNetMessage* record = m_sentRecords->GetLastNetMessage(i);
+    if (record != nullptr && record->number == number) {
+      return record;
+    }
+  }
+  return nullptr;
+}
+
+void CNetClient3::RemoveSentNetMessageByNumber(unsigned int number) {
+  m_sentRecords->RemoveLastNetMessageByNumber(number);
+}
+
+bool CNetClient3::ReSendMessage(unsigned int number) {
+  NetMessage* copy = nullptr;
+  if (!m_sentRecords->FindLastNetMessage(number, nullptr, &copy) || copy == nullptr) {
+    return false;
+  }
+  copy->SetPriority(4);
+  m_sendStore->AddMessage(copy);
+  if (m_responseAwaited) {
+    SetEvent(m_responseEvent);
+  }
+  DecreaseOutputCounter(0);
+  ReleaseSendSemaphore(1);
+  return true;
+}
+
+// ---- Fragments and Base64 -----------------------------------------------------------------------
+
+void CNetClient3::PackageAndSetToOutputQueue(const NetMessage* message) {
+  int type = message->GetType();
+  int priority = message->GetPriority();
+  if (type >= 300 && type <= 399) {
+    NetMessage* encoded = MakeMessage(type, priority);
+    std::string data = PartBytes(*message, 0);
+    AddBase64Part(encoded, data.data(), data.size());
+    int count = message->GetConstDataList().GetCount();
+    for (int i = 1; i < count; ++i) {
+      encoded->GetDataList().AddText(Wire::PartText(*message, i).c_str());
+    }
+    m_sendStore->AddMessage(encoded);
+    ReleaseSendSemaphore(1);
+    return;
+  }
+  std::string id = Wire::PartText(*message, 0);
+  std::string data = PartBytes(*message, 1);
+  std::vector<char> text(2 * data.size() + 3);
+  unsigned int length = CBase64::Encode(data.data(), static_cast<unsigned int>(data.size()), text.data()) - 1;
+  constexpr unsigned int kChunk = 2048;
+  unsigned int n = length / kChunk + 1;
+  for (unsigned int k = 1; k <= n; ++k) {
+    unsigned int start = (k - 1) * kChunk;
+    unsigned int size = start < length ? (length - start < kChunk ? length - start : kChunk) : 0;
+    NetMessage* fragment = MakeMessage(type, priority);
+    fragment->GetDataList().AddText(id.c_str());
+    char position[32];
+    std::snprintf(position, sizeof position, "%u/%u", k, n);
+    fragment->GetDataList().AddText(position);
+    std::string piece(text.data() + start, size);
+    fragment->GetDataList().AddText(piece.c_str());
+    m_sendStore->AddMessage(fragment);
+    ReleaseSendSemaphore(1);
+  }
+}
+
+void CNetClient3::ClearTempList(int id) {
+  for (int i = m_fragmentStore->GetCount() - 1; i >= 0; --i) {
+    NetMessage* held = m_fragmentStore->GetNetMessage(i);
+    if (held != nullptr && static_cast<int>(Wire::ReadNumber(Wire::PartText(*held, 0))) == id) {
+      m_fragmentStore->RemoveNetMessage(i);
+    }
+  }
+}
+
+void CNetClient3::RequestVPromoBlock(const char* id, int block) {
+  NetMessage request;
+  request.SetType(NETMSG_VPROMO);
+  request.SetPriority(2);
+  request.GetDataList().AddText("3");
+  request.GetDataList().AddText(id != nullptr ? id : "");
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", block);
+  number[5] = '\0';
+  request.GetDataList().AddText(number);
+  Send(&request);
+}
+
+void CNetClient3::UnPackageAndSetToInputQueue(const NetMessage* message) {
+  NetClientTrace("UnPackageAndSetToInputQueue", false);
+  int type = message->GetType();
+  NetPackage package;
+  auto deliver = [&](NetMessage* built) {
+    package.SetPackageType(PACKAGE_MESSAGE);
+    package.SetNetObject(built);
+    DeliverPackage(&package);
+    delete built;
+  };
+  if (type == NETMSG_UPDATE) {
+    NetMessage* chunk = MakeMessage(NETMSG_UPDATE, 2);
+    for (int i = 0; i < 3; ++i) {
+      chunk->GetDataList().AddText(Wire::PartText(*message, i).c_str());
+    }
+    std::string bytes = DecodeText(Wire::PartText(*message, 3));
+    chunk->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+    deliver(chunk);
+    return;
+  }
+  if (type >= 300 && type <= 399) {
+    NetMessage* decoded = MakeMessage(type, message->GetPriority());
+    std::string bytes = DecodeText(Wire::PartText(*message, 0));
+    bytes.push_back('\0');
+    decoded->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+    int count = message->GetConstDataList().GetCount();
+    for (int i = 1; i < count; ++i) {
+      decoded->GetDataList().AddText(Wire::PartText(*message, i).c_str());
+    }
+    deliver(decoded);
+    return;
+  }
+  if (type == NETMSG_VPROMO) {
+    SetEvent(m_responseEvent);
+    if (ReadPartZero(*message, 2) && message->GetConstDataList().GetCount() == 4) {
+      delete m_blockAnnouncement;
+      m_blockAnnouncement = message->Clone();
+      RequestVPromoBlock(Wire::PartText(*message, 3).c_str(), 0);
+      return;
+    }
+    if (!ReadPartZero(*message, 3)) {
+      deliver(message->Clone());
+      return;
+    }
+    // A block: only for the data block that was announced.
+    if (m_blockAnnouncement == nullptr || Wire::PartText(*m_blockAnnouncement, 3) != Wire::PartText(*message, 1)) {
+      NetClientTrace("Data block without its announcement ignored", false);
+      return;
+    }
+  }
+  // The fragment path: types 8 (part 0 "4"), 10, 21 (part 0 "3") and 400 to 449.
+  int idIndex = type == NETMSG_PICTURES || type == NETMSG_VPROMO ? 1 : 0;
+  std::string id = Wire::PartText(*message, idIndex);
+  std::string position = Wire::PartText(*message, idIndex + 1);
+  int k = 0;
+  int n = 0;
+  if (!Wire::ParseFragmentPosition(position, &k, &n) ||
+      message->GetConstDataList().GetNodeAt(idIndex + 2) == nullptr) {
+    NetClientTrace("Fragment with a bad position ignored", false);
+    return;
+  }
+  auto sameFragmentSet = [&](const NetMessage& held, int* heldK) {
+    int hk = 0;
+    int hn = 0;
+    if (held.GetType() != type || Wire::PartText(held, idIndex) != id ||
+        !Wire::ParseFragmentPosition(Wire::PartText(held, idIndex + 1), &hk, &hn) || hn != n) {
+      return false;
+    }
+    *heldK = hk;
+    return true;
+  };
+  if (k == 1) {
+    if (type == NETMSG_PICTURES) {
+      SetEvent(m_responseEvent);
+    } else if (type == NETMSG_BINARY || (type >= 400 && type <= 449)) {
+      ClearTempList(static_cast<int>(Wire::ReadNumber(id)));
+    }
+  }
+  for (int i = 0; i < m_fragmentStore->GetCount(); ++i) {
+    const NetMessage* held = m_fragmentStore->GetNetMessage(i);
+    int heldK = 0;
+    if (held != nullptr && sameFragmentSet(*held, &heldK) && heldK == k) {
+      NetClientTrace("Repeated fragment ignored", false);
+      return;
+    }
+  }
+  m_fragmentStore->AddNetMessage(message->Clone());
+  if (k < n) {
+    if (type == NETMSG_VPROMO) {
+      RequestVPromoBlock(id.c_str(), k);
+    } else {
+      SetInformation(&package, INFO_FRAGMENT_PROGRESS, k, n);
+      DeliverPackage(&package);
+    }
+    return;
+  }
+  // The last fragment: join the chunks in their order; a payload with a fragment missing is dropped.
+  std::vector<std::string> chunks(static_cast<size_t>(n));
+  std::vector<bool> present(static_cast<size_t>(n), false);
+  int found = 0;
+  for (int i = m_fragmentStore->GetCount() - 1; i >= 0; --i) {
+    const NetMessage* held = m_fragmentStore->GetNetMessage(i);
+    int heldK = 0;
+    if (held == nullptr || !sameFragmentSet(*held, &heldK)) {
+      continue;
+    }
+    if (!present[static_cast<size_t>(heldK - 1)]) {
+      present[static_cast<size_t>(heldK - 1)] = true;
+      chunks[static_cast<size_t>(heldK - 1)] = Wire::PartText(*held, idIndex + 2);
+      ++found;
+    }
+    m_fragmentStore->RemoveNetMessage(i);
+  }
+  if (found != n) {
+    NetClientTrace("Payload with missing fragments dropped", false);
+    return;
+  }
+  std::string joined;
+  for (const std::string& chunk : chunks) {
+    joined += chunk;
+  }
+  std::string bytes = DecodeText(joined);
+  bytes.push_back('\0');
+  NetMessage* whole = MakeMessage(type, 2);
+  if (type == NETMSG_VPROMO) {
+    for (int i = 0; i < 3; ++i) {
+      whole->GetDataList().AddText(Wire::PartText(*m_blockAnnouncement, i).c_str());
+    }
+  } else if (type == NETMSG_PICTURES) {
+    whole->GetDataList().AddText(Wire::PartText(*message, 0).c_str());
+    whole->GetDataList().AddText(id.c_str());
+    whole->GetDataList().AddText(position.c_str());
+  } else if (type == NETMSG_BINARY) {
+    whole->GetDataList().AddText(id.c_str());
+    whole->GetDataList().AddText(position.c_str());
+  } else {
+    whole->GetDataList().AddText(id.c_str());
+  }
+  whole->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+  deliver(whole);
+}
+
+// ---- Connection engine --------------------------------------------------------------------------
+
+enNETTYPE CNetClient3::GetNetworkType() {
+  RASCONN connections[20] = {};
+  connections[0].dwSize = sizeof(RASCONN);
+  DWORD bytes = sizeof connections;
+  DWORD count = 0;
+  if (RasEnumConnections(connections, &bytes, &count) != 0 || count == 0) {
+    NetClientTrace("Connection type: WiFi", false);
+    return NETTYPE_WIFI;
+  }
+  enNETTYPE result = NETTYPE_WIFI;
+  for (DWORD i = 0; i < count && i < 20; ++i) {
+    RASCONNSTATUS status{};
+    status.dwSize = sizeof status;
+    if (RasGetConnectStatus(connections[i].hrasconn, &status) != 0 || status.rasconnstate != RASCS_Connected) {
+      continue;
+    }
+    std::u16string device(status.szDeviceName);
+    if (device == u"Serial on USB") {
+      NetClientTrace("Connection type: ActivSync", false);
+      return NETTYPE_ACTIVESYNC;
+    }
+    if (device == u"Cellular Line") {
+      result = NETTYPE_CELLULAR;
+    }
+  }
+  return result;
+}
+
+char* CNetClient3::GetNextHostName() {
+  char* hosts[4] = {m_params.dns, m_params.ip, m_params.defaultDns, m_params.defaultIp};
+  int index = m_hostIndex + 1;
+  if (index > 3) {
+    index = 0;
+    ++m_reconCount;
+    Sleep(static_cast<DWORD>(m_params.reconnectDelay > 0 ? m_params.reconnectDelay : 0));
+  }
+  m_hostIndex = index;
+  return hosts[index][0] != '\0' ? hosts[index] : nullptr;
+}
+
+int CNetClient3::GetReconCount() {
+  return m_reconCount;
+}
+
+int CNetClient3::IncreaseReconCount() {
+  return ++m_reconCount;
+}
+
+void CNetClient3::ZeroReconCount() {
+  m_reconCount = 0;
+}
+
+void CNetClient3::GetSockError(bool reconnect, int errorCode) {
+  if (errorCode == 0) {
+    errorCode = WSAGetLastError();
+  }
+  NetClientTrace(SocketErrorText(errorCode).c_str(), false);
+  m_connecting = false;
+  m_connected = false;
+  if (reconnect) {
+    SetEvent(m_waitSet[kReconnectEvent]);
+  }
+}
+
+bool CNetClient3::Connect() {
+  if (m_state == STATE_CLOSED) {
+    return false;
+  }
+  if (m_mode == -1) {
+    m_mode = CONNTYPE_DIRECT;
+  }
+  if (m_netThread != nullptr && WaitForSingleObject(m_netThread, 0) == WAIT_OBJECT_0) {
+    CloseIf(m_netThread);
+    if (m_socketEvent == nullptr) {
+      m_socketEvent = WSACreateEvent();
+    }
+    m_netThreadRunning = false;
+    ResetEvent(m_netResumeEvent);
+    m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
+    if (m_netThread != nullptr) {
+      ResumeThread(m_netThread);
+    }
+  }
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 0), &data) != 0) {
+    GetSockError(false, 0);
+    return false;
+  }
+  // A socket left from an attempt that never connected is closed before a new one is made.
+  SOCKET old = m_socket.exchange(INVALID_SOCKET);
+  if (old != INVALID_SOCKET) {
+    closesocket(old);
+  }
+  SOCKET socket = WSASocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+  if (socket == INVALID_SOCKET) {
+    GetSockError(false, 0);
+    return false;
+  }
+  m_socket = socket;
+  m_tunnelUp = false;
+  ResumeNetThread();
+  int off = 0;
+  int on = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&off), sizeof off);
+  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+  std::string host = CurrentHost();
+  unsigned long address = inet_addr(host.c_str());
+  if (address == INADDR_NONE) {
+    hostent* entry = gethostbyname(host.c_str());
+    if (entry == nullptr || entry->h_addr_list[0] == nullptr) {
+      // An unknown name is skipped: never a connection to an empty address.
+      NetClientTrace("gethostbyname return NULL", false);
+      GetSockError(false, 0);
+      m_socket = INVALID_SOCKET;
+      closesocket(socket);
+      if (m_workingMode == -1) {
+        m_attemptCount = 2;  // the next step moves on to the next host
+      }
+      SetEvent(m_waitSet[kReconnectEvent]);
+      return false;
+    }
+    std::memcpy(&address, entry->h_addr_list[0], 4);
+    address &= 0xffffffffu;
+  }
+  std::memset(&m_serverAddress, 0, sizeof m_serverAddress);
+  m_serverAddress.sin_family = AF_INET;
+  int port = m_mode == CONNTYPE_HTTP_CONNECT ? m_proxyPort.load() : m_port.load();
+  m_serverAddress.sin_port = htons(static_cast<u_short>(port));
+  m_serverAddress.sin_addr.s_addr = static_cast<ULONG>(address);
+  char trace[400];
+  std::snprintf(trace, sizeof trace, "Connecting to HOST: %s PORT: %d conntype=%d....", host.c_str(), port, m_mode.load());
+  NetClientTrace(trace, false);
+  m_connecting = true;
+  if (WSAConnect(socket, reinterpret_cast<const sockaddr*>(&m_serverAddress), sizeof m_serverAddress, nullptr, nullptr,
+                 nullptr, nullptr) == SOCKET_ERROR) {
+    int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      GetSockError(true, error);
+      return false;
+    }
+  }
+  if (WSAEventSelect(socket, m_socketEvent, FD_READ | FD_CONNECT | FD_CLOSE) == SOCKET_ERROR) {
+    GetSockError(true, 0);
+    return false;
+  }
+  NetClientTrace("WSAConnect complete successfully.", false);
+  return true;
+}
+
+void CNetClient3::ShutDown() {
+  NetClientTrace("Socket shutdown", false);
+  m_tunnelUp = false;
+  m_connected = false;
+  SOCKET socket = m_socket.exchange(INVALID_SOCKET);
+  if (socket != INVALID_SOCKET) {
+    shutdown(socket, SD_SEND);
+    closesocket(socket);
+  }
+  m_state = STATE_DISCONNECTED;
+  SuspendNetThread();
+}
+
+void CNetClient3::ReleaseConnection() {
+  m_waitSet[kConnMgrSlot] = m_waitSet[kConnectEvent];
+  if (m_connection != nullptr) {
+    ConnMgrReleaseConnection(m_connection, 0);
+    m_connection = nullptr;
+  }
+}
+
+void CNetClient3::ReConnect(DWORD delayMs, bool step) {
+  if (m_state == STATE_CLOSED || m_state == STATE_DISCONNECTING) {
+    return;
+  }
+  char trace[120];
+  std::snprintf(trace, sizeof trace, "Reconnecting... Reconnect Count=%d, Attempt Count=%d", m_reconCount.load(),
+                m_attemptCount.load());
+  NetClientTrace(trace, false);
+  if (m_reconCount >= m_maxReconCount) {
+    if (m_state != STATE_DISCONNECTED) {
+      ShutDown();
+    }
+    NetClientTrace("ReconCount=MAXRECONCOUNT Set to Application Connection Refused ...", false);
+    NetPackage package;
+    SetError(&package, NETERR_CONNECTION_REFUSED);
+    // The refusal carries no attachment.
+    NetError bare;
+    bare.SetErrorCode(NETERR_CONNECTION_REFUSED);
+    package.SetNetObject(&bare);
+    DeliverPackage(&package);
+    return;
+  }
+  if (!step) {
+    ReleaseConnection();
+    Sleep(delayMs);
+    ++m_reconCount;
+    SetEvent(m_waitSet[kAutoConnectEvent]);
+    return;
+  }
+  if (m_connecting) {
+    return;
+  }
+  ++m_attemptCount;
+  if (m_workingMode != -1) {
+    ++m_reconCount;
+  } else if (m_attemptCount == 1 || m_attemptCount == 2) {
+    m_mode = m_attemptCount.load();
+  } else {
+    m_mode = CONNTYPE_DIRECT;
+    m_attemptCount = 0;
+    char* host = GetNextHostName();
+    ++m_reconCount;
+    if (host == nullptr) {
+      NetClientTrace("GetNextHostName() return NULL", false);
+      m_attemptCount = 2;
+      SetEvent(m_waitSet[kReconnectEvent]);
+      return;
+    }
+    m_currentHost = host;
+    if (m_reconCount == 1) {
+      // A new round over the hosts wants a fresh data link; its connected status connects.
+      m_cellularBrowsed = false;
+      if (m_state != STATE_DISCONNECTED) {
+        ShutDown();
+      }
+      ReleaseConnection();
+      Sleep(delayMs);
+      SetEvent(m_waitSet[kAutoConnectEvent]);
+      return;
+    }
+  }
+  if (m_state != STATE_DISCONNECTED) {
+    ShutDown();
+  }
+  Sleep(delayMs);
+  SetEvent(m_waitSet[kConnectEvent]);
+}
+
+bool CNetClient3::AutoConnect() {
+  ReleaseConnection();
+  m_connecting = true;
+  GUID network{};
+  DWORD index = 0;
+  ConnMgrMapURL(kConnMgrProbeUrl, &network, &index);
+  HANDLE ready = ConnMgrApiReadyEvent();
+  if (ready != nullptr) {
+    WaitForSingleObject(ready, kConnMgrReadyWaitMs);
+    CloseHandle(ready);
+  }
+  CONNMGR_CONNECTIONINFO info{};
+  info.cbSize = sizeof info;
+  info.dwParams = CONNMGR_PARAM_GUIDDESTNET;
+  info.dwFlags = 0;
+  info.dwPriority = CONNMGR_PRIORITY_USERINTERACTIVE;
+  info.bExclusive = FALSE;
+  info.bDisabled = FALSE;
+  info.guidDestNet = network;
+  HANDLE connection = nullptr;
+  if (FAILED(ConnMgrEstablishConnection(&info, &connection)) || connection == nullptr) {
+    NetClientTrace("Could not configure connection with ConnectionManager", false);
+    return false;
+  }
+  m_connection = connection;
+  m_waitSet[kConnMgrSlot] = connection;
+  WCHAR guid[40];
+  StringFromGUID2(network, guid, 40);
+  std::string text = "Connecting to - ";
+  for (int i = 0; guid[i] != 0; ++i) {
+    text += static_cast<char>(guid[i]);
+  }
+  NetClientTrace(text.c_str(), false);
+  return true;
+}
+
+bool CNetClient3::CheckConnManagerStatus(DWORD status, bool trace) {
+  if (trace) {
+    NetClientTrace(ConnManagerStatusText(status).c_str(), false);
+  }
+  return status == CONNMGR_STATUS_CONNECTED || status == CONNMGR_STATUS_WAITINGCONNECTIONABORT;
+}
+
+std::string CNetClient3::BrowseUrl() const {
+  std::string url(m_params.browseUrl);
+  if (!url.empty() && inet_addr(url.c_str()) != INADDR_NONE) {
+    return "http://" + url + "/";
+  }
+  return url;
+}
+
+bool CNetClient3::BrowseInet() {
+  std::string url = BrowseUrl();
+  std::u16string wideUrl(url.begin(), url.end());
+  HINTERNET session = InternetOpenW(u"Mozila/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (session == nullptr) {
+    return false;
+  }
+  WCHAR host[256] = {};
+  WCHAR path[512] = {};
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = 512;
+  if (!InternetCrackUrlW(wideUrl.c_str(), 0, 0, &parts)) {
+    InternetCloseHandle(session);
+    return false;
+  }
+  HINTERNET connection = InternetConnectW(session, host, parts.nPort != 0 ? parts.nPort : INTERNET_DEFAULT_HTTP_PORT,
+                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (connection == nullptr) {
+    InternetCloseHandle(session);
+    return false;
+  }
+  LPCWSTR accept[2] = {u"*/*", nullptr};
+  HINTERNET request = HttpOpenRequestW(connection, u"GET", nullptr, u"HTTP/1.0", path, accept,
+                                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+  DWORD timeout = 5000;
+  bool ok = request != nullptr && InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout) &&
+            HttpSendRequestW(request, u"Content-Type: text/*\r\n", 0xFFFFFFFFu, nullptr, 0);
+  if (ok) {
+    DWORD available = 0;
+    InternetQueryDataAvailable(request, &available, 0, 0);
+    std::vector<char> buffer(3200);
+    DWORD read = 0;
+    InternetReadFile(request, buffer.data(), available < 3200 ? available : 3200, &read);
+    m_cellularBrowsed = true;
+  }
+  if (request != nullptr) {
+    InternetCloseHandle(request);
+  }
+  InternetCloseHandle(connection);
+  InternetCloseHandle(session);
+  return ok;
+}
