@@ -91,6 +91,7 @@ TEST(CDice, SetOrdersAndRollDoesNot) {
   EXPECT_EQ(dice.GetSecond(), 2);
   dice.Clear();
   EXPECT_EQ(dice.GetFirst(), 0);
+  BG::Random();  // the first draw seeds from the clock; reseed after it
   BG::SeedRandom(1234);
   bool smallerFirst = false;
   int seen[7] = {};

@@ -35,6 +35,7 @@ class Driver {
   };
 
   Driver(uint32_t seed, Options options) : m_options(options) {
+    BG::Random();  // the first draw seeds from the clock; reseed after it
     BG::SeedRandom(seed);
     m_mix = seed * 2654435761u + 1;
     host.options.strength = options.strength;

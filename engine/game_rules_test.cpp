@@ -297,6 +297,7 @@ static void Explore(CGameRules& rules, const CBoard& board, int a, int b, int n,
 // playable steps, every such position has the generator's length).
 TEST(CGameRules, StepByStepPlayReachesExactlyTheLegalMoves) {
   CGameRules rules;
+  BG::Random();  // the first draw seeds from the clock; reseed after it
   BG::SeedRandom(20261221);
   int positions = 0;
   for (int game = 0; game < kRandomGames; ++game) {
