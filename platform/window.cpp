@@ -377,6 +377,12 @@ void ShowLocked(Lock& lock, Window* w, int command) {
     becameMain = true;
   }
   bool isMain = g_mainWindow == handle;
+  // A minimised window loses the focus, as the window manager takes it away.
+  bool lostFocus = minimize && isMain && g_focus == handle;
+  if (lostFocus) {
+    g_focus = nullptr;
+    g_queues[w->thread].posted.push_back(MSG{handle, WM_KILLFOCUS, 0, 0, GetTickCount(), g_cursor});
+  }
   std::u16string title = w->title;
   std::u16string className = w->className;
   WNDPROC proc = w->proc;

@@ -1,0 +1,230 @@
+// Starts the demo program as a real process: a real window under Xvfb (appears, takes a click,
+// closes on the close button's request) and the single-instance rule between two starts.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+// A child process with its stdout read line by line.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    for (const auto& e : extraEnv) env.push_back(e);
+    std::vector<char*> envp, args;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (auto& a : argCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    m_out = fds[0];
+  }
+  ~Child() {
+    if (m_pid > 0 && !m_reaped) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_out >= 0) close(m_out);
+  }
+  bool Started() const { return m_pid > 0; }
+  // The next line, or "" after `timeoutMs` of real time or at the end of the output.
+  std::string ReadLine(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      size_t nl = m_buffer.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = m_buffer.substr(0, nl);
+        m_buffer.erase(0, nl + 1);
+        return line;
+      }
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return {};
+      pollfd p{m_out, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) continue;
+      char buf[256];
+      ssize_t n = read(m_out, buf, sizeof buf);
+      if (n <= 0) return {};
+      m_buffer.append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Waits for the line `want`, skipping others; false on time-out.
+  bool WaitFor(const std::string& want, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+      std::string line = ReadLine(200);
+      if (line == want) return true;
+    }
+    return false;
+  }
+  // The exit code, or -1 when the process did not end within `timeoutMs`.
+  int Wait(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      pid_t r = waitpid(m_pid, &status, WNOHANG);
+      if (r == m_pid) {
+        m_reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+  pid_t Pid() const { return m_pid; }
+
+ private:
+  pid_t m_pid = -1;
+  int m_out = -1;
+  bool m_reaped = false;
+  std::string m_buffer;
+};
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string FreshHome(const char* name) {
+  std::string home = std::string(::testing::TempDir()) + "/" + name + "-" + std::to_string(getpid());
+  mkdir(home.c_str(), 0700);
+  return home;
+}
+
+bool SavePng(XImage* image, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, image->width, image->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(image->width) * 3);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      row[x * 3 + 0] = static_cast<png_byte>((p >> 16) & 0xFF);
+      row[x * 3 + 1] = static_cast<png_byte>((p >> 8) & 0xFF);
+      row[x * 3 + 2] = static_cast<png_byte>(p & 0xFF);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+TEST(FrameworkDemoTest, RealWindowAppearsTakesAClickAndClosesOnRequest) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+  int number = 90 + getpid() % 500;
+  std::string display = ":" + std::to_string(number);
+  Child xvfb({"/usr/bin/Xvfb", display, "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
+  ASSERT_TRUE(xvfb.Started());
+  std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+  for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i) usleep(10000);
+  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not start";
+
+  Child demo({FRAMEWORK_DEMO_PATH}, {"DISPLAY=" + display, "BACKGAMMON_BACKEND=desktop", "BACKGAMMON_WINDOW_SCALE=2",
+                                     "BACKGAMMON_HOME=" + FreshHome("demo-x"), "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(demo.Started());
+  ASSERT_TRUE(demo.WaitFor("ready", 20000));
+
+  std::string env = "DISPLAY=" + display + " ";
+  std::string id = RunCommand(env + "xdotool search --sync --name 'Framework demo' 2>/dev/null | head -1");
+  ASSERT_FALSE(id.empty()) << "the window did not appear";
+  std::string geometry = RunCommand(env + "xdotool getwindowgeometry " + id);
+  EXPECT_NE(geometry.find("480x640"), std::string::npos) << geometry;
+
+  RunCommand(env + "xdotool mousemove --window " + id + " 100 200 click 1");
+  EXPECT_EQ(demo.ReadLine(10000), "tap 50 100");
+  usleep(200000);
+
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  Window window = static_cast<Window>(std::stoul(id));
+  XImage* image = XGetImage(x, window, 0, 0, 480, 640, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  // The background, the board and the tap marker at (100, 200) in window pixels.
+  unsigned long background = XGetPixel(image, 10, 10);
+  unsigned long marker = XGetPixel(image, 100, 200);
+  EXPECT_EQ((background >> 8) & 0xFF, 88u) << "green background";
+  EXPECT_GT((marker >> 16) & 0xFF, 200u) << "red marker";
+  std::string shot = std::string(BG_BINARY_DIR) + "/framework_demo_window.png";
+  EXPECT_TRUE(SavePng(image, shot));
+  XDestroyImage(image);
+
+  // The close button: the window manager's WM_DELETE_WINDOW request.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", True);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &e);
+  XFlush(x);
+  EXPECT_TRUE(demo.WaitFor("exit", 10000));
+  EXPECT_EQ(demo.Wait(10000), 0);
+  XCloseDisplay(x);
+}
+
+TEST(FrameworkDemoTest, SecondStartBringsTheFirstToTheFrontAndEnds) {
+  std::string home = FreshHome("demo-single");
+  std::vector<std::string> env = {"BACKGAMMON_BACKEND=headless", "BACKGAMMON_HOME=" + home, "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> firstEnv = env;
+  firstEnv.push_back("DEMO_SUSPEND_AT_START=1");
+  firstEnv.push_back("DEMO_QUIT_ON_RESUME=1");
+  Child first({FRAMEWORK_DEMO_PATH}, firstEnv);
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(first.WaitFor("suspended", 20000));
+  Child second({FRAMEWORK_DEMO_PATH}, env);
+  EXPECT_EQ(second.ReadLine(20000), "second instance");
+  EXPECT_EQ(second.Wait(10000), 0);
+  EXPECT_TRUE(first.WaitFor("resumed", 10000)) << "the first start came to the front";
+  EXPECT_TRUE(first.WaitFor("exit", 10000));
+  EXPECT_EQ(first.Wait(10000), 0);
+}
+
+}  // namespace
