@@ -183,8 +183,8 @@ void Walk(const CopyPlan& plan, Op op) {
 
 // Blends source over destination: d' = (s * w + d * (scale - w)) / scale per channel, with the
 // truncations of the 16-bit sides.
-template <int DB, int SB>
-inline void BlendPixel(BYTE* d, const BYTE* s, int w, int scale) {
+template <int DB, int SB, int scale>
+inline void BlendPixel(BYTE* d, const BYTE* s, int w) {
   int sr, sg, sb, dr, dg, db;
   ReadRGB<SB>(s, sr, sg, sb);
   ReadRGB<DB>(d, dr, dg, db);
@@ -198,8 +198,10 @@ inline void BlendPixel(BYTE* d, const BYTE* s, int w, int scale) {
     dg &= 0xF8;
     db &= 0xF8;
   }
-  const int v = scale - w;
-  WriteRGB<DB>(d, (sr * w + dr * v) / scale, (sg * w + dg * v) / scale, (sb * w + db * v) / scale);
+  // Unsigned arithmetic: every term is non-negative, and division by 128 becomes a shift.
+  const unsigned uw = static_cast<unsigned>(w), uv = static_cast<unsigned>(scale - w), us = static_cast<unsigned>(scale);
+  WriteRGB<DB>(d, static_cast<int>((sr * uw + dr * uv) / us), static_cast<int>((sg * uw + dg * uv) / us),
+               static_cast<int>((sb * uw + db * uv) / us));
 }
 
 // Bitwise raster operations: per byte on 24-bit destinations, on the whole pixel on 16-bit ones.
@@ -286,8 +288,8 @@ void BltAlphaDepth(const CopyPlan& plan, const LuSurface* src, int op) {
   if (op == LUROP_COPY) {
     BltDepth<DB, SB>(plan);
   } else if (op == LUROP_BLEND) {
-    const int w = src->alpha * 128 / 100;
-    Walk<DB, SB>(plan, [=](BYTE* d, const BYTE* s) { BlendPixel<DB, SB>(d, s, w, 128); });
+    const int w = std::clamp(src->alpha, 0, 100) * 128 / 100;  // levels outside 0-100 are clamped
+    Walk<DB, SB>(plan, [=](BYTE* d, const BYTE* s) { BlendPixel<DB, SB, 128>(d, s, w); });
   } else {
     BitwiseDepth<DB, SB>(plan, op, never);
   }
@@ -306,9 +308,9 @@ void BltRopDepth(const CopyPlan& plan, const LuSurface* src, int op, int dr, int
     }
   };
   if (op == LUROP_BLEND) {
-    const int a = src->alpha;
+    const int a = std::clamp(src->alpha, 0, 100);
     Walk<DB, SB>(plan, [=](BYTE* d, const BYTE* s) {
-      if (!keyed(s)) BlendPixel<DB, SB>(d, s, a, 100);
+      if (!keyed(s)) BlendPixel<DB, SB, 100>(d, s, a);
     });
   } else if (op == LUROP_ADD) {
     Walk<DB, SB>(plan, [=](BYTE* d, const BYTE* s) {
