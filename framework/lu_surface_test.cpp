@@ -1,6 +1,8 @@
 // Tests of LuSurface: memory layout, keys, rotation and the copy, stretch and drawing kernels.
 #include "framework/lu_surface.h"
 
+#include "platform/display.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -390,4 +392,21 @@ TEST(LuSurface, StretchFloatingPoint) {
   EXPECT_EQ(LuRoundHalfUp(2.5), 3);
   EXPECT_EQ(LuRoundHalfUp(2.4), 2);
   EXPECT_EQ(LuRoundHalfUp(2.6), 3);
+}
+
+TEST(LuSurface, ScreenSurfacesHoldTheAddressOnlyDuringACall) {
+  bg::display::Configure(240, 320);
+  LuSurface screen(nullptr, LUMEM_SCREEN, 240, 320, 2, 1);
+  auto src = Make(2, 2, 3, RGB(0xF8, 0, 0));
+  const uint64_t endDraws = bg::display::GetEndDrawCount();
+  EXPECT_EQ(LuSurface::Blt(&screen, 10, 20, 11, 21, src.get(), 0, 0, 1), 1);
+  EXPECT_EQ(screen.data, nullptr);
+  EXPECT_EQ(bg::display::GetPixels()[20 * 240 + 10], 0xF800);
+  EXPECT_GT(bg::display::GetEndDrawCount(), endDraws);
+  // Without the raw frame buffer and with GAPI closed there is no address: nothing is drawn.
+  bg::display::SetRawFrameBufferAvailable(false);
+  EXPECT_EQ(LuSurface::FillRect(&screen, 0, 0, 1, 1, 255, 255, 255, 100), 0);
+  EXPECT_EQ(LuSurface::Blt(&screen, 0, 0, 1, 1, src.get(), 0, 0, 1), 0);
+  bg::display::SetRawFrameBufferAvailable(true);
+  EXPECT_EQ(bg::display::GetPixels()[0], 0);
 }
