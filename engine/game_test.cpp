@@ -350,6 +350,20 @@ TEST_F(GameTest, HintPlaysTheWholeMoveAndOneUndoTakesItBack) {
   EXPECT_EQ(board->GetCheckers(0, kSideUser), 2);
 }
 
+TEST_F(GameTest, HintBearsOffWithTheSecondDieFirst) {
+  // 23 off with the 1 and 19 off with the 6 in either order: played as generated.
+  NewDeviceGame(true);
+  CBoard* board = game->GetBoard();
+  SetPosition(*board, {{19, 1}, {23, 1}}, {{10, 15}});
+  UserRolled(6, 1);
+  game->PlayBestMoveForUser();
+  EXPECT_EQ(board->GetCheckers(kSlotOff, kSideUser), 15);
+  EXPECT_EQ(board->GetState(), BoardState::Moved);
+  game->EndTurn();
+  ASSERT_EQ(host.view.gameOvers.size(), 1u);
+  EXPECT_EQ(host.view.gameOvers[0].points, 2);
+}
+
 TEST_F(GameTest, HelpModeListsTargetsAndFitsTheDiceToTheChoice) {
   NewDeviceGame(true);
   CBoard* board = game->GetBoard();
