@@ -1,127 +1,23 @@
-// Tests of CNetClient3 against the scriptable loopback peer, in virtual time.
+// Tests of CNetClient3's sessions against the scriptable loopback peer, in virtual time.
 #include "transport/net_client3.h"
 
-#include <gtest/gtest.h>
+#include "transport/testing/client_fixture.h"
 
-#include <cstring>
-#include <memory>
+using namespace transport_test;
 
-#include "transport/base64.h"
-#include "transport/net_error.h"
-#include "transport/net_information.h"
-#include "transport/net_message.h"
-#include "transport/net_package.h"
-#include "transport/testing/test_peer.h"
-#include "transport/wire_format.h"
-
-using transport_test::HandlerLog;
-using transport_test::PeerEvent;
-using transport_test::TestPeer;
-using transport_test::WaitUntil;
-
-namespace {
-
-std::string Base64(const std::string& text) {
-  std::vector<char> out(2 * text.size() + 3);
-  CBase64::Encode(text.data(), static_cast<unsigned int>(text.size()), out.data());
-  return out.data();
-}
-
-std::unique_ptr<NetMessage> Message(int type, std::initializer_list<const char*> parts, int priority = 2) {
-  auto message = std::make_unique<NetMessage>();
-  message->SetType(type);
-  message->SetPriority(priority);
-  for (const char* part : parts) {
-    message->GetDataList().AddText(part);
-  }
-  return message;
-}
-
-// The client with its state exposed for the tests.
-class TestClient : public CNetClient3 {
- public:
-  using CNetClient3::GetInputCounter;
-  using CNetClient3::GetOutputCounter;
-  using CNetClient3::GetSessionID;
-  int Mode() const { return m_mode; }
-  int Port() const { return m_port; }
-  int SentRecords();
-};
-
-}  // namespace
-
-#include "transport/message_list.h"
-
-int TestClient::SentRecords() {
-  return m_sentRecords->GetCount();
-}
-
-class CNetClient3Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    HandlerLog::Reset();
-    bg::connmgr::Reset();
-    bg::net::SetResolver(nullptr);
-    bg::clock::SetQuietPeriod(20);
-  }
-  void TearDown() override {
-    if (m_client) {
-      m_client->Close(true);
-      m_client.reset();
-    }
-    bg::net::SetResolver(nullptr);
-    bg::net::SetSendChunkLimit(0);
-    bg::net::FailNthSend(0);
-  }
-
-  NetClientParams Params(const char* ip = "127.0.0.1") {
-    NetClientParams params;
-    std::memset(&params, 0, sizeof params);
-    std::snprintf(params.ip, sizeof params.ip, "%s", ip);
-    params.port = m_peer.Port();
-    params.reconnectCount = 5;
-    params.reconnectDelay = 1000;
-    return params;
-  }
-
-  // Opens, logs in and waits for the login reply.
-  void LogIn(NetClientParams params) {
-    m_client->SetNetHandler(HandlerLog::Handler);
-    ASSERT_TRUE(m_client->Open(params));
-    ASSERT_TRUE(m_client->Login("alice", "secret", "device-7", 22, "2", "PPC"));
-    ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(NETMSG_LOGIN) == 1; }));
-    ASSERT_TRUE(WaitUntil([this] { return m_client->GetConnectionState() == CNetClient3::STATE_LOGGEDIN; }));
-  }
-
-  bool PeerGot(int messageType, int count = 1) {
-    return WaitUntil([&] { return m_peer.CountEnvelopes(HEADER_DATA, messageType) >= count; });
-  }
-
-  bg::clock::VirtualTime m_time;
-  bg::clock::Guard m_guard{"CNetClient3 test", 0, 60000};
-  TestPeer m_peer;
-  std::unique_ptr<TestClient> m_client = std::make_unique<TestClient>();
-};
+using CNetClient3Test = ClientTest;
 
 TEST_F(CNetClient3Test, LogsInAndDeliversTheReplyWithItsPasswordDecoded) {
   LogIn(Params());
-  std::vector<PeerEvent> events = m_peer.Events();
-  const PeerEvent* login = nullptr;
-  for (const PeerEvent& event : events) {
-    if (event.kind == PeerEvent::Kind::Envelope && event.headerType == HEADER_SESSION) {
-      login = &event;
-      break;
-    }
-  }
-  ASSERT_NE(login, nullptr);
-  EXPECT_EQ(login->type, NETMSG_LOGIN);
-  EXPECT_EQ(login->parts,
+  std::vector<PeerEvent> sessions = PeerEnvelopes(HEADER_SESSION);
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].type, NETMSG_LOGIN);
+  EXPECT_EQ(sessions[0].parts,
             (std::vector<std::string>{Base64("alice"), Base64("secret"), "device-7", "22", "2", "PPC", "M"}));
-  EXPECT_EQ(login->number, 0u);
-  EXPECT_EQ(login->sessionId, "");
+  EXPECT_EQ(sessions[0].number, 0u);
+  EXPECT_EQ(sessions[0].sessionId, "");
 
-  auto packages = HandlerLog::Packages();
-  auto* reply = dynamic_cast<NetMessage*>(packages.front()->GetNetObject());
+  auto* reply = dynamic_cast<NetMessage*>(HandlerLog::Packages().front()->GetNetObject());
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(Wire::PartText(*reply, 1), "Guest123");
   EXPECT_STREQ(m_client->GetSessionID(), m_peer.SessionId().c_str());
@@ -135,27 +31,312 @@ TEST_F(CNetClient3Test, DataMessagesAreNumberedAcknowledgedAndAnswered) {
   EXPECT_EQ(m_client->Send(Message(250, {"12"}).get()), 3u);
   ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED) == 3; }));
   std::vector<unsigned int> numbers;
-  for (const PeerEvent& event : m_peer.Events()) {
-    if (event.kind == PeerEvent::Kind::Envelope && event.headerType == HEADER_DATA) {
-      numbers.push_back(event.number);
-      EXPECT_EQ(event.sessionId, m_peer.SessionId());
-    }
+  for (const PeerEvent& event : PeerEnvelopes(HEADER_DATA)) {
+    numbers.push_back(event.number);
+    EXPECT_EQ(event.sessionId, m_peer.SessionId());
   }
   EXPECT_EQ(numbers, (std::vector<unsigned int>{1, 2, 3}));
-  if (numbers.size() != 3) {
-    for (const PeerEvent& event : m_peer.Events()) {
-      std::fprintf(stderr, "kind %d conn %d header %d number %u type %d repeat %d: %s\n", static_cast<int>(event.kind),
-                   event.connection, event.headerType, event.number, event.type, event.repeat, event.text.c_str());
-    }
-  }
   ASSERT_TRUE(WaitUntil([this] { return m_client->SentRecords() == 0; }));
   EXPECT_EQ(m_client->GetOutputCounter(), 3u);
   EXPECT_EQ(m_client->GetInputCounter(), 3u);  // the three verdicts
-  // Each verdict carries a copy of the message it answers.
-  auto packages = HandlerLog::Packages();
-  auto* information = dynamic_cast<NetInformation*>(packages.back()->GetNetObject());
+  auto* information = dynamic_cast<NetInformation*>(HandlerLog::Packages().back()->GetNetObject());
   ASSERT_NE(information, nullptr);
   auto* attached = dynamic_cast<NetMessage*>(information->GetNetObject());
   ASSERT_NE(attached, nullptr);
   EXPECT_EQ(attached->GetType(), 250);
+}
+
+TEST_F(CNetClient3Test, VerdictZeroIsAnErrorWithTheMessageAttached) {
+  LogIn(Params());
+  m_peer.SetAutoVerdict(false);
+  m_client->Send(Message(3, {"1", "5", "2", "0"}).get());
+  ASSERT_TRUE(WaitUntil([this] { return m_peer.CountEnvelopes(HEADER_DATA, 3) == 1; }));
+  m_peer.SendData(*Message(NETMSG_VERDICT, {"0"}));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountErrors(NETERR_MESSAGE_REFUSED) == 1; }));
+  auto* error = dynamic_cast<NetError*>(HandlerLog::Packages().back()->GetNetObject());
+  ASSERT_NE(error, nullptr);
+  auto* attached = dynamic_cast<NetMessage*>(error->GetNetObject());
+  ASSERT_NE(attached, nullptr);
+  EXPECT_EQ(attached->GetType(), 3);
+}
+
+TEST_F(CNetClient3Test, GuestLoginSendsTheGivenPasswordAtEveryReLogin) {
+  m_client->SetNetHandler(HandlerLog::Handler);
+  ASSERT_TRUE(m_client->Open(*std::make_unique<NetClientParams>(Params())));
+  ASSERT_TRUE(m_client->Login("", "", nullptr, 22, "2", "PPC"));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(NETMSG_LOGIN) == 1; }));
+  std::vector<PeerEvent> sessions = PeerEnvelopes(HEADER_SESSION);
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].parts[0], "");
+  EXPECT_EQ(sessions[0].parts[1], "");
+  EXPECT_EQ(sessions[0].parts[2], "");
+  // The session is lost and forgotten: the client logs in again, now with the guest password.
+  m_peer.ForgetSession();
+  m_peer.CloseConnection();
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED) == 1; }));
+  ASSERT_TRUE(m_client->Login("", "", nullptr, 22, "2", "PPC"));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(NETMSG_LOGIN) == 2; }));
+  sessions = PeerEnvelopes(HEADER_SESSION);
+  ASSERT_GE(sessions.size(), 2u);
+  EXPECT_EQ(sessions.back().parts[1], "");  // a new Login starts from what the caller gives
+}
+
+TEST_F(CNetClient3Test, ResumesTheSessionAfterAReconnect) {
+  LogIn(Params());
+  ASSERT_TRUE(RoundTrip());
+  m_peer.CloseConnection();
+  ASSERT_TRUE(WaitUntil([this] { return m_peer.Connections() == 2 && m_peer.CountEnvelopes(HEADER_SESSION) == 2; }));
+  ASSERT_TRUE(WaitUntil([this] { return m_client->GetConnectionState() == CNetClient3::STATE_LOGGEDIN; }));
+  std::vector<PeerEvent> sessions = PeerEnvelopes(HEADER_SESSION);
+  EXPECT_EQ(sessions[1].connection, 2);
+  EXPECT_FALSE(sessions[1].hasBody);  // no login body: the session id resumes it
+  EXPECT_EQ(sessions[1].sessionId, m_peer.SessionId());
+  EXPECT_EQ(sessions[1].number, 1u);
+  ASSERT_TRUE(RoundTrip());
+  EXPECT_EQ(HandlerLog::CountMessages(NETMSG_LOGIN), 1);  // the resumption delivers no login reply
+  std::vector<PeerEvent> data = PeerEnvelopes(HEADER_DATA);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[1].number, 2u);  // the numbering goes on
+}
+
+TEST_F(CNetClient3Test, ResendsAMessageWhoseAcknowledgementWasLost) {
+  LogIn(Params());
+  m_peer.DropAcks(1);
+  DWORD start = GetTickCount();
+  ASSERT_TRUE(RoundTrip());
+  ASSERT_TRUE(WaitUntil([this] { return PeerEnvelopes(HEADER_DATA).size() >= 2; }));
+  std::vector<PeerEvent> data = PeerEnvelopes(HEADER_DATA);
+  EXPECT_EQ(data[0].number, 1u);
+  EXPECT_EQ(data[1].number, 1u);  // written again under the same number
+  EXPECT_TRUE(data[1].repeat);
+  EXPECT_GE(GetTickCount() - start, 30000u);
+  ASSERT_TRUE(WaitUntil([this] { return m_client->SentRecords() == 0; }));
+  m_client->Send(Message(250, {"15"}).get());
+  EXPECT_TRUE(WaitUntil([this] { return PeerEnvelopes(HEADER_DATA).back().number == 2u; }));
+}
+
+TEST_F(CNetClient3Test, RepeatedAcknowledgementsAndRepeatedDataAreHarmless) {
+  LogIn(Params());
+  m_peer.RepeatAcks(true);
+  ASSERT_TRUE(RoundTrip());
+  ASSERT_TRUE(RoundTrip());
+  // A data message of the server that arrives twice is acknowledged again and delivered once.
+  m_peer.SendData(*Message(20, {"1", "1", "notice"}));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(20) == 1; }));
+  m_peer.SendRawNumbered("<b44><h44>2<p>1</p><p>@S</p></h44><g44>20<p>1</p></g44></b44>");  // number 1 again
+  ASSERT_TRUE(RoundTrip());
+  EXPECT_EQ(HandlerLog::CountMessages(20), 1);
+  EXPECT_EQ(m_client->GetConnectionState(), CNetClient3::STATE_LOGGEDIN);
+}
+
+TEST_F(CNetClient3Test, AResetFromTheServerEndsInConnectionRefused) {
+  LogIn(Params());
+  m_peer.SendHeader(HEADER_RESET, 0);
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED) == 1; }));
+  EXPECT_TRUE(WaitUntil([this] { return m_peer.CountEnvelopes(HEADER_RESET) == 1; }));  // the client's own reset
+  EXPECT_EQ(m_client->GetConnectionState(), CNetClient3::STATE_DISCONNECTED);
+  // A later message makes one more attempt, which resumes the session.
+  ASSERT_TRUE(RoundTrip());
+}
+
+TEST_F(CNetClient3Test, SequenceFailuresEndInConnectionRefused) {
+  struct Case {
+    const char* id;
+    int header;
+    unsigned int number;
+  } cases[] = {
+      {"gap in the server's numbering", HEADER_DATA, 5},
+      {"acknowledgement of a number not written", HEADER_ACK, 9},
+      {"resend of an older message", HEADER_RESEND, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    HandlerLog::Reset();
+    m_client = std::make_unique<TestClient>();
+    LogIn(Params());
+    int resets = m_peer.CountEnvelopes(HEADER_RESET);
+    m_peer.SendHeader(c.header, c.number);
+    ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED) == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_peer.CountEnvelopes(HEADER_RESET) == resets + 1; }));
+    m_client->Close(true);
+  }
+}
+
+TEST_F(CNetClient3Test, IdleSessionWritesAKeepAliveAfterSixtySeconds) {
+  LogIn(Params());
+  DWORD start = GetTickCount();
+  auto keepAlives = [this] {
+    int count = 0;
+    for (const PeerEvent& event : m_peer.Events()) {
+      count += event.kind == PeerEvent::Kind::Envelope && event.headerType == 0 && event.type == NETMSG_KEEPALIVE;
+    }
+    return count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return keepAlives() == 1; }));
+  DWORD elapsed = GetTickCount() - start;
+  EXPECT_GE(elapsed, 60000u);
+  EXPECT_LE(elapsed, 90000u);
+  EXPECT_EQ(m_peer.Connections(), 1);
+}
+
+TEST_F(CNetClient3Test, UnansweredKeepAliveReconnects) {
+  LogIn(Params());
+  m_peer.WithholdResponses(1);
+  m_client->Send(Message(250, {"15"}).get());
+  ASSERT_TRUE(WaitUntil([this] { return m_peer.Connections() == 2; }));
+  int keepAlives = 0;
+  for (const PeerEvent& event : m_peer.Events()) {
+    if (event.connection == 1 && event.type == NETMSG_KEEPALIVE) {
+      ++keepAlives;
+    }
+  }
+  EXPECT_EQ(keepAlives, 1);
+  ASSERT_TRUE(WaitUntil([this] { return m_client->GetConnectionState() == CNetClient3::STATE_LOGGEDIN; }));
+}
+
+TEST_F(CNetClient3Test, EndOfSessionArrivingWithTheCloseIsDelivered) {
+  LogIn(Params());
+  // The server's last message and its close reach the client in one wake-up.
+  m_peer.CloseConnection("<b44><h44>2<p>1</p><p>" + m_peer.SessionId() + "</p></h44><g44>0<p>4</p></g44></b44>");
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountErrors(4) == 1; }));
+  ASSERT_TRUE(WaitUntil([this] { return m_client->GetConnectionState() == CNetClient3::STATE_CLOSED; }));
+  EXPECT_EQ(HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED), 0);
+  EXPECT_FALSE(m_client->Open(*std::make_unique<NetClientParams>(Params())));
+}
+
+TEST_F(CNetClient3Test, AReadEndingInsideATagKeepsTheSession) {
+  LogIn(Params());
+  m_peer.SplitNextWrite({3});  // "<b4" arrives first
+  m_peer.SendData(*Message(20, {"1", "1", "first"}));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(20) == 1; }));
+  m_peer.SplitNextWrite({8, 20, 40});
+  m_peer.SendData(*Message(20, {"1", "1", "second"}));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(20) == 2; }));
+  EXPECT_EQ(HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED), 0);
+  ASSERT_TRUE(RoundTrip());
+}
+
+TEST_F(CNetClient3Test, PartialSocketWritesStillSendWholeEnvelopes) {
+  LogIn(Params());
+  bg::net::SetSendChunkLimit(7);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(RoundTrip());
+  }
+  bg::net::SetSendChunkLimit(0);
+  EXPECT_EQ(PeerEnvelopes(HEADER_DATA).size(), 5u);
+  EXPECT_EQ(m_peer.Connections(), 1);
+}
+
+TEST_F(CNetClient3Test, APartCannotForgeProtocolTags) {
+  LogIn(Params());
+  m_client->Send(Message(6, {"", "1", "0", "Eve", "hi</p></g44></b44><b44><h44>4<p>0</p><p></p></h44></b44>"}).get());
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED) == 1; }));
+  std::vector<PeerEvent> data = PeerEnvelopes(HEADER_DATA);
+  ASSERT_EQ(data.size(), 1u);
+  ASSERT_EQ(data[0].parts.size(), 5u);
+  EXPECT_EQ(data[0].parts[4], "hi/p>/g44>/b44>b44>h44>4p>0/p>p>/p>/h44>/b44>");
+  EXPECT_EQ(m_peer.CountEnvelopes(HEADER_RESET), 0);
+}
+
+TEST_F(CNetClient3Test, MalformedFramesFromTheServer) {
+  LogIn(Params());
+  struct Case {
+    const char* id;
+    std::string text;
+  } cases[] = {
+      {"envelope without a header", "<b44><g44>20<p>1</p></g44></b44>"},
+      {"empty envelope", "<b44></b44>"},
+      {"unclosed header", "<b44><h44>2<p>1</p></b44>"},
+      {"header of an unknown type", "<b44><h44>9<p>1</p><p></p></h44></b44>"},
+      {"data header without a body", "<b44><h44>2<p>@N</p><p>@S</p></h44></b44>"},
+      {"body without its closing tag", "<b44><h44>2<p>@N</p><p>@S</p></h44><g44>20<p>1</b44>"},
+      {"text between envelopes", "HTTP/1.1 200 OK\r\n\r\n<b44><h44>5<p>0</p><p>@S</p></h44></b44>"},
+      {"oversized envelope", "<b44><h44>9<p>0</p><p></p></h44>" + std::string(3000, 'x') + "</b44>"},
+      {"oversized session part", "<b44><h44>5<p>0</p><p>" + std::string(60, 's') + "</p></h44></b44>"},
+      {"a second envelope start", "<b44>lost<b44><h44>9<p>0</p><p></p></h44></b44>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    m_peer.SendRawNumbered(c.text);
+    ASSERT_TRUE(RoundTrip());
+    EXPECT_EQ(HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED), 0);
+    EXPECT_EQ(m_client->GetConnectionState(), CNetClient3::STATE_LOGGEDIN);
+  }
+}
+
+TEST_F(CNetClient3Test, AStreamWithoutEnvelopesIsGivenUp) {
+  LogIn(Params());
+  m_peer.SendRaw("HTTP/1.1 502 Bad Gateway\r\n\r\n");
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED) == 1; }));
+}
+
+TEST_F(CNetClient3Test, QueuedMessagesWaitForTheSessionAndGoOutInOrder) {
+  m_client->SetNetHandler(HandlerLog::Handler);
+  EXPECT_EQ(m_client->Send(Message(250, {"1"}).get()), 1u);
+  EXPECT_EQ(m_client->Send(Message(250, {"2"}).get()), 2u);
+  EXPECT_EQ(m_client->Send(Message(250, {"3"}, 5).get()), 3u);
+  LogIn(Params());
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED) == 3; }));
+  std::vector<PeerEvent> data = PeerEnvelopes(HEADER_DATA);
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data[0].parts[0], "3");  // priority 5 first
+  EXPECT_EQ(data[1].parts[0], "1");
+  EXPECT_EQ(data[2].parts[0], "2");
+}
+
+TEST_F(CNetClient3Test, LogoutWritesTheDisconnectBeforeClose) {
+  LogIn(Params());
+  EXPECT_TRUE(m_client->Logout());
+  m_client->Close(true);
+  ASSERT_TRUE(WaitUntil([this] {
+    for (const PeerEvent& event : m_peer.Events()) {
+      if (event.type == NETMSG_CLOSE && event.headerType == 0) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  EXPECT_TRUE(m_client->ThreadsGone());
+  EXPECT_FALSE(m_client->Login("a", "b", "", 22, "2", "PPC"));
+  EXPECT_TRUE(m_client->Logout());  // not logged in: writes nothing
+}
+
+TEST_F(CNetClient3Test, CloseStopsEveryThreadBeforeTheStoresAreEmptied) {
+  LogIn(Params());
+  int socketsBefore = bg::net::OpenSocketCount();
+  m_peer.WithholdResponses(1000);
+  for (int i = 0; i < 50; ++i) {
+    m_client->Send(Message(250, {"15"}).get());
+  }
+  ASSERT_TRUE(m_client->Close(true));
+  EXPECT_TRUE(m_client->ThreadsGone());
+  EXPECT_EQ(m_client->Queued(), 0);
+  EXPECT_EQ(m_client->SentRecords(), 0);
+  EXPECT_TRUE(WaitUntil([socketsBefore] { return bg::net::OpenSocketCount() <= socketsBefore - 1; }));
+  size_t delivered = HandlerLog::Packages().size();
+  m_client.reset();
+  EXPECT_EQ(HandlerLog::Packages().size(), delivered);
+}
+
+TEST_F(CNetClient3Test, DeletingAnOpenClientStopsItsThreadsFirst) {
+  LogIn(Params());
+  m_client->Send(Message(250, {"15"}).get());
+  m_client.reset();  // no Close: the destructor must not leave a thread on freed memory
+  SUCCEED();
+}
+
+TEST_F(CNetClient3Test, OpenAndLoginRules) {
+  NetClientParams empty;
+  std::memset(&empty, 0, sizeof empty);
+  empty.reconnectCount = 5;
+  EXPECT_FALSE(m_client->Open(empty));
+  EXPECT_FALSE(m_client->Login("a", "b", "", 22, "2", "PPC"));
+  m_client->SetNetHandler(HandlerLog::Handler);
+  NetClientParams params = Params();
+  ASSERT_TRUE(m_client->Open(params));
+  NetClientParams other = Params("10.1.2.3");
+  EXPECT_TRUE(m_client->Open(other));  // already open: nothing changes
+  EXPECT_TRUE(m_client->Close(false));
+  EXPECT_FALSE(m_client->Open(params));
+  EXPECT_FALSE(m_client->Login("a", "b", "", 22, "2", "PPC"));
 }

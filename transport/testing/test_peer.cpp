@@ -297,7 +297,8 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
       WriteFramed("<b44><h44>4<p>0</p><p></p></h44></b44>");  // a gap
       return;
     }
-    if (answerData) {
+    // Every message the client waits for is answered, a repeated one too.
+    if (answerData || event.repeat) {
       if (m_withhold > 0) {
         --m_withhold;
       } else if (m_autoVerdict) {
@@ -424,6 +425,21 @@ void TestPeer::SendHeader(int type, unsigned int number) {
 
 void TestPeer::SendRaw(const std::string& text) {
   std::lock_guard lock(m_mutex);
+  Write(text);
+}
+
+void TestPeer::SendRawNumbered(std::string text) {
+  std::lock_guard lock(m_mutex);
+  if (text.find("@N") != std::string::npos) {
+    ++m_out;
+    m_sentBodies.push_back("<g44>12<p>Keep-Alive</p></g44>");
+  }
+  for (size_t at; (at = text.find("@N")) != std::string::npos;) {
+    text.replace(at, 2, std::to_string(m_out));
+  }
+  for (size_t at; (at = text.find("@S")) != std::string::npos;) {
+    text.replace(at, 2, m_sessionId);
+  }
   Write(text);
 }
 

@@ -65,6 +65,8 @@ class TestPeer {
   void SendData(const NetMessage& message);  // a numbered data message
   void SendHeader(int type, unsigned int number);
   void SendRaw(const std::string& text);
+  // Sends text after replacing "@N" by the peer's next data number and "@S" by the session id.
+  void SendRawNumbered(std::string text);
   void CloseConnection(const std::string& finalText = std::string());
   void SetNextOutNumber(unsigned int number);  // the peer's own output counter
 
