@@ -186,9 +186,11 @@ int CBrain::GetLegalMoves(const CBoard& board, const CDice& dice, int side) {
 }
 
 // Whether step (from, die) is acceptable as the next step of a turn that owes `r` (die is one
-// of r's dice), and the destination it reaches.
+// of r's dice), and the destination it reaches. `listSingles` lists the generator's moves for
+// the roll; it is asked only when just one of two different dice can be played.
+template <typename ListFn>
 static bool StepAcceptable(const Counts& c, int from, int die, const Remaining& r, int side,
-                           const std::vector<CMove>* listedForSingle, int* targetOut) {
+                           ListFn&& listSingles, int* targetOut) {
   if (!CanStep(c, from, die, side)) return false;
   const int to = StepTarget(from, die, side);
   if (targetOut) *targetOut = to;
@@ -200,8 +202,7 @@ static bool StepAcceptable(const Counts& c, int from, int die, const Remaining& 
   DoStep(next, from, to);
   if (MaxSteps(next, r.Without(index), side) != owed - 1) return false;
   // Only one of two different dice can be played: the generator's choice (the farther move).
-  if (owed == 1 && r.TwoDifferent() && listedForSingle)
-    return ListedAsStep(*listedForSingle, from, to);
+  if (owed == 1 && r.TwoDifferent()) return ListedAsStep(listSingles(), from, to);
   return true;
 }
 
@@ -217,8 +218,11 @@ bool CBrain::ApplyMoveStep(CBoard& board, const CDice& dice, const CMove& move, 
   if (StepTarget(from, die, side) != to) return false;
   const Counts c = CountsOf(board, side);
   std::vector<CMove> listed;
-  if (r.TwoDifferent()) ListLegalMoves(board, dice.GetFirst(), dice.GetSecond(), side, listed);
-  if (!StepAcceptable(c, from, die, r, side, &listed, nullptr)) return false;
+  auto list = [&]() -> const std::vector<CMove>& {
+    ListLegalMoves(board, dice.GetFirst(), dice.GetSecond(), side, listed);
+    return listed;
+  };
+  if (!StepAcceptable(c, from, die, r, side, list, nullptr)) return false;
   return PlayStep(board, from, to, side);
 }
 
@@ -231,12 +235,17 @@ void CBrain::GetTargetsFromPoint(int targets[4][2], const CBoard& board, const C
   const Remaining r = RemainingFor(dice, k);
   const Counts c = CountsOf(board, side);
   std::vector<CMove> listed;
-  if (r.TwoDifferent()) ListLegalMoves(board, dice.GetFirst(), dice.GetSecond(), side, listed);
+  bool haveListed = false;
+  auto list = [&]() -> const std::vector<CMove>& {
+    if (!haveListed) ListLegalMoves(board, dice.GetFirst(), dice.GetSecond(), side, listed);
+    haveListed = true;
+    return listed;
+  };
   int n = 0;
   for (int i = 0; i < r.count && n < 4; ++i) {
     if (SeenBefore(r, i)) continue;
     int to = -1;
-    if (!StepAcceptable(c, from, r.dice[i], r, side, &listed, &to)) continue;
+    if (!StepAcceptable(c, from, r.dice[i], r, side, list, &to)) continue;
     bool seen = false;
     for (int j = 0; j < n; ++j) seen = seen || targets[j][1] == to;
     if (seen) continue;
