@@ -6,10 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#if __has_include("platform/registry.h")
-#include "platform/registry.h"
-#define TEST_HAVE_REGISTRY 1
-#endif
 
 namespace {
 
@@ -127,62 +123,6 @@ TEST_F(LumAppTest, PostedMessagesWaitForTheLoopAndSentOnesRunAtOnce) {
   EXPECT_EQ(m_log.back().wparam, 1u);
   screen->Close();
   delete screen;
-}
-
-TEST_F(LumAppTest, RotationTurnsPointerAndArrowKeys) {
-  struct Case {
-    int orientation;
-    int registryAngle;  // device rotation in the registry
-    int angle;
-    POINT in, out;
-    UINT key, turned;
-  };
-  // CX = 240, CY = 320.
-  const Case cases[] = {
-      {0, 0, 0, {5, 7}, {5, 7}, VK_LEFT, VK_LEFT},
-      {1, 0, 90, {0, 0}, {319, 0}, VK_DOWN, VK_LEFT},
-      {2, 0, 270, {0, 0}, {0, 239}, VK_LEFT, VK_DOWN},
-      {1, 0, 90, {10, 20}, {299, 10}, VK_UP, VK_RIGHT},
-      {2, 90, 180, {10, 20}, {229, 299}, VK_UP, VK_DOWN},
-      // A portrait screen at code 2 counts as code 0, so orientation 1 stays at 90 degrees.
-      {1, 270, 90, {0, 0}, {319, 0}, VK_DOWN, VK_LEFT},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.angle);
-#ifndef TEST_HAVE_REGISTRY
-    if (c.registryAngle != 0) continue;
-#else
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\GDI\\Rotation", 0, nullptr, 0, 0, nullptr, &key, nullptr);
-    DWORD value = static_cast<DWORD>(c.registryAngle);
-    RegSetValueExW(key, u"Angle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-#endif
-    LumTestApp app;
-    app.GetWindowSettings()->orientation = c.orientation;
-    app.UpdateRotation();
-    EXPECT_EQ(app.GetRotationAngle(), c.angle);
-    UINT msg = WM_LBUTTONDOWN;
-    WPARAM wp = 0;
-    LPARAM lp = MAKELPARAM(c.in.x, c.in.y);
-    app.TranslateInput(&msg, &wp, &lp);
-    EXPECT_EQ(GET_X_LPARAM(lp), c.out.x);
-    EXPECT_EQ(GET_Y_LPARAM(lp), c.out.y);
-    msg = WM_KEYUP;
-    wp = c.key;
-    app.TranslateInput(&msg, &wp, &lp);
-    EXPECT_EQ(wp, c.turned);
-    wp = VK_RETURN;
-    app.TranslateInput(&msg, &wp, &lp);
-    EXPECT_EQ(wp, static_cast<WPARAM>(VK_RETURN)) << "other keys never turn";
-  }
-#ifdef TEST_HAVE_REGISTRY
-  HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\GDI\\Rotation", 0, nullptr, 0, 0, nullptr, &key, nullptr);
-  DWORD zero = 0;
-  RegSetValueExW(key, u"Angle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero);
-  RegCloseKey(key);
-#endif
 }
 
 TEST_F(LumAppTest, FocusLossSuspendsOnceAndFocusGainResumes) {

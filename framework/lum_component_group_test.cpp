@@ -54,7 +54,9 @@ TEST_F(LumComponentGroupTest, DrawingAndHitTestingOrderTable) {
     POINT p{5, 5};
     LumComponent* hit = group.HitTest(&p);
     EXPECT_EQ(hit != nullptr ? hit->GetId() : 0, c.hit);
-    if (c.hideLayerB) EXPECT_TRUE(b->IsVisible()) << "children keep their own flags";
+    if (c.hideLayerB) {
+      EXPECT_TRUE(b->IsVisible()) << "children keep their own flags";
+    }
   }
 }
 
@@ -188,7 +190,9 @@ TEST_F(LumComponentGroupTest, FocusRingAdvancesOverMembersThatCanTakeFocus) {
       members.back()->SetFocusable(true);
       ring.Add(members.back().get());
     }
-    if (c.start >= 0) ASSERT_TRUE(ring.SetFocus(members[static_cast<size_t>(c.start)].get()));
+    if (c.start >= 0) {
+      ASSERT_TRUE(ring.SetFocus(members[static_cast<size_t>(c.start)].get()));
+    }
     for (size_t i = 0; i < c.canFocus.size(); ++i) members[i]->SetFocusable(c.canFocus[i]);
     ring.Advance(c.n);
     EXPECT_EQ(ring.GetFocusedIndex(), c.expected);

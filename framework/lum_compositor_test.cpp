@@ -63,7 +63,9 @@ TEST_F(LumCompositorTest, InputRoutingTable) {
       if (m.msg == c.msg) relevant.push_back(m);
     ASSERT_FALSE(relevant.empty());
     EXPECT_EQ(relevant.front().element, c.expectedElement);
-    if (c.childOpen && c.msg != WM_LUM_TIMER) EXPECT_EQ(LumCountSeen(m_log, c.msg, 1), 0) << "input never reaches the parent";
+    if (c.childOpen && c.msg != WM_LUM_TIMER) {
+      EXPECT_EQ(LumCountSeen(m_log, c.msg, 1), 0) << "input never reaches the parent";
+    }
     if (child) child->Close();
     screen->Close();
     delete screen;

@@ -4,11 +4,13 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/kernel.h"
 #include "platform/tapi.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -135,25 +137,45 @@ TEST_F(WindowTest, GetMessageFailsForADestroyedWindow) {
   EXPECT_FALSE(PostMessageW(other, WM_USER, 0, 0));
 }
 
+// Runs `body` on a thread of the platform (counted by the virtual clock) and waits for it.
+class PlatformThread {
+ public:
+  explicit PlatformThread(std::function<void()> body) : m_body(std::move(body)) {
+    m_handle = CreateThread(nullptr, 0, &PlatformThread::Entry, this, 0, nullptr);
+  }
+  ~PlatformThread() {
+    WaitForSingleObject(m_handle, INFINITE);
+    CloseHandle(m_handle);
+  }
+
+ private:
+  static DWORD Entry(LPVOID self) {
+    static_cast<PlatformThread*>(self)->m_body();
+    return 0;
+  }
+  std::function<void()> m_body;
+  HANDLE m_handle = nullptr;
+};
+
 TEST_F(WindowTest, PostFromAnotherThreadWakesTheWaitingQueue) {
-  std::thread poster([this] { PostMessageW(m_window, WM_USER + 3, 42, 0); });
+  PlatformThread poster([this] { PostMessageW(m_window, WM_USER + 3, 42, 0); });
   MSG msg;
   ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 3));
   EXPECT_EQ(msg.wParam, 42u);
-  poster.join();
 }
 
 TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {
   std::atomic<LRESULT> result{0};
-  std::thread sender([&] {
-    result = SendMessageW(m_window, WM_USER + 7, 21, 0);
-    PostMessageW(m_window, WM_USER + 8, 0, 0);
-  });
-  MSG msg;
-  ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
-  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 8));
-  sender.join();
+  {
+    PlatformThread sender([&] {
+      result = SendMessageW(m_window, WM_USER + 7, 21, 0);
+      PostMessageW(m_window, WM_USER + 8, 0, 0);
+    });
+    MSG msg;
+    ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 8));
+  }
   EXPECT_EQ(result.load(), 42);
   EXPECT_EQ(g_procThread, std::this_thread::get_id());
 }

@@ -35,8 +35,14 @@ class Child {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // The environment with `extraEnv` replacing variables of the same name.
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+      std::string var(*e);
+      bool replaced = false;
+      for (const auto& x : extraEnv) replaced |= var.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+      if (!replaced) env.push_back(var);
+    }
     for (const auto& e : extraEnv) env.push_back(e);
     std::vector<char*> envp, args;
     for (auto& e : env) envp.push_back(e.data());
