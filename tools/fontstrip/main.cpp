@@ -118,7 +118,6 @@ uint8_t Mix(uint8_t a, uint8_t b, double t) { return uint8_t(std::lround(a + (b 
 bool MakeStrip(FT_Face face, const res::BitmapFontSpec& spec, const FontStyle& style, art::SheetEntry& out) {
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(style.pixelSize));
   std::vector<Glyph> glyphs;
-  int maxTop = 0, maxBottom = 0;
   for (const char* p = spec.chars; *p; ++p) {
     Glyph g;
     unsigned code = uint8_t(*p);  // the lists are Latin-1 (0xA9 is the circled C)
@@ -126,15 +125,22 @@ bool MakeStrip(FT_Face face, const res::BitmapFontSpec& spec, const FontStyle& s
       fprintf(stderr, "fontstrip: no glyph for 0x%02X in font %s\n", code, spec.name);
       return false;
     }
-    if (g.rows > 0) {
-      maxTop = std::max(maxTop, g.top);
-      maxBottom = std::max(maxBottom, g.rows - g.top);
-    }
     glyphs.push_back(std::move(g));
+  }
+  // The line height comes from the listed characters and every capital and
+  // digit, so that the normal, pushed and disabled fonts of a family have the
+  // same height (and captions do not move between the states).
+  int maxTop = 0, maxBottom = 0;
+  std::string reference = std::string(spec.chars) + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (char c : reference) {
+    Glyph g;
+    if (!RenderGlyph(face, uint8_t(c), g) || g.rows == 0) continue;
+    maxTop = std::max(maxTop, g.top);
+    maxBottom = std::max(maxBottom, g.rows - g.top);
   }
   const int shadow = style.shadow ? 1 : 0;
   const int baseline = 1 + maxTop;  // row 0 stays free of ink
-  const int height = baseline + maxBottom + shadow;
+  const int height = baseline + maxBottom + 1;  // one row for the shadow, drawn or not
   const uint8_t kr = kKey & 0xFF, kg = (kKey >> 8) & 0xFF, kb = (kKey >> 16) & 0xFF;
   std::vector<skinpack::StripGlyph> cells;
   for (const Glyph& g : glyphs) {

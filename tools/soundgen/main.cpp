@@ -186,16 +186,17 @@ std::vector<float> MakeEffects(int rate) {
   Bell(out, rate, at(412), Midi(76), 0.45, 0.09);
   Bell(out, rate, at(495), Midi(83), 0.5, 0.11);
   Window(out, rate, at(408), at(607));
-  // 6 Popup 618-853: a soft rising swish.
+  // 6 Popup 618-853: a soft rising "whup": a gliding tone with a breath of air.
   {
     Rng rng(21);
-    size_t s0 = size_t(at(622) * rate), n = size_t(0.2 * rate);
+    size_t s0 = size_t(at(622) * rate), n = size_t(0.16 * rate);
     double lp = 0, phase = 0;
     for (size_t i = 0; i < n; ++i) {
       double t = double(i) / n;
-      lp += (0.05 + 0.4 * t) * (rng.Next() - lp);
-      phase += 2 * kPi * (500 + 900 * t) / rate;
-      out[s0 + i] += float((0.35 * lp + 0.18 * std::sin(phase)) * std::sin(kPi * t));
+      lp += 0.08 * (rng.Next() - lp);
+      phase += 2 * kPi * (380 + 520 * t * t) / rate;
+      double env = std::sin(kPi * std::min(1.0, t * 1.15)) * (1 - 0.4 * t);
+      out[s0 + i] += float((0.08 * lp + 0.42 * std::sin(phase) + 0.1 * std::sin(2 * phase)) * env);
     }
   }
   Window(out, rate, at(618), at(853));
