@@ -73,16 +73,27 @@ class BGammonGame {
   int FindHighlightTarget(int slot) const;
 
   // ---- The turn (the user's side) -----------------------------------------------------------
+  // Start position and status Playing; the previous game's undo snapshots, move origins and
+  // highlights are dropped. Against the device the user or the device (its timer started)
+  // moves first; online only the clocks are set.
   void StartGame(bool userFirst);
+  // The user's roll in state ToRoll (online: the received dice). Without a legal move the turn
+  // passes after a 1000 ms pause.
   void RollDice(bool clearStatus);
   // A tap on a slot (24 the bar): the user's next step, or online the opponent's replayed step.
   // True when a step was played.
   bool MoveFromPoint(int slot);
+  // Help mode: a tap shows the checker's targets, a tap on a target plays it (the dice are
+  // swapped first when only the second die makes that step).
   bool SelectPoint(int slot);
+  // Swaps the dice before the first step of the user's roll.
   void SwapDice();
   bool CanUndo() const;
   void Undo();
+  // Done: online the steps are sent; against the device the turn passes, the game ends when a
+  // side is off, and otherwise the device's timer starts.
   void EndTurn();
+  // Places the screen's cursor on the slot or the nearest usable point (at most seven tries).
   void SnapCursor(int slot);
   bool PushSnapshot();
   bool PopSnapshot();
@@ -96,19 +107,33 @@ class BGammonGame {
   TimeControl GetTimeControl() const { return m_timeControl; }
   // side 1 the user, 0 the opponent.
   bool CanDouble(int side) const;
+  // The user doubles: online the offer is sent; against the device it takes or the user wins.
   void OfferDouble();
+  // Ends the game when a side has borne off all 15; true when it did (the game may then be gone:
+  // the caller must not touch it).
   bool CheckGameOver();
   // Points of the game for the winner (1 the user, 0 the opponent); 0 for any other argument.
   int GetGameValue(int winner) const;
+  // The user gives up the running game (nothing happens once it is over): online the forfeit
+  // is sent, against the device the opponent scores the game value and the game ends.
   void Resign();
+  // Online, leaving a running table: the stake, one loss and the rating update are booked.
   void RecordUserLoss();
+  // Copies the stored statistics into the players' counters.
   void ShowPlayerStats();
 
   // ---- The device's turn, the hint and replayed moves ---------------------------------------
-  // One tick of the device's turn; true when it did something.
+  // One tick of the device's turn in a running game against the device (a double or the roll,
+  // then the move on the next tick); true when it did something. A tick on any other turn
+  // stops the opponent timer and does nothing.
   bool PlayComputerTurn();
+  // The hint: the advanced move for the user, played as generated, 400 ms per step; one undo
+  // takes it back.
   void PlayBestMoveForUser();
+  // Online: the opponent's whole move, checked as a whole first; false (board untouched) when
+  // it is not a legal move for the board's dice.
   bool PlayReceivedMoves(const CMove& move);
+  // Online, between games: start position, nobody to move, state Over.
   void ResetBoard();
 
   bool IsBusy() const { return m_busy != 0; }
