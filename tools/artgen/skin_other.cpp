@@ -86,7 +86,13 @@ void BuildSplashSkin(Sheet& s) {
     cairo_set_line_width(cr, 1.5);
     SetColour(cr, Hex(0xC8963C));
     cairo_stroke(cr);
-    GoldText(cr, "BACKGAMMON", 25, w / 2.0, h / 2.0);
+    // A white and a red checker at each end, the name between them.
+    for (int side = 0; side < 2; ++side) {
+      double cx = side ? w - 20 : 20;
+      Checker(cr, cx - 3, h / 2.0 + 4, 8.5, side == 1, false);
+      Checker(cr, cx + 3, h / 2.0 - 4, 8.5, side == 0, false);
+    }
+    GoldText(cr, "BACKGAMMON", 19, w / 2.0, h / 2.0);
   });
   s.Add("wndSplashMultiplayer", 60, 152, 120, 20, K, [](cairo_t* cr, int w, int h) {
     cairo_move_to(cr, 0, 2);
