@@ -162,6 +162,22 @@ void TestPeer::Process() {
       Write("HTTP/1.1 200 Connection established\r\n\r\n");
       continue;
     }
+    if (m_input.rfind("GET ", 0) == 0) {
+      size_t end = m_input.find("\r\n\r\n");
+      if (end == std::string::npos) {
+        return;
+      }
+      PeerEvent event;
+      event.kind = PeerEvent::Kind::HttpGet;
+      event.connection = m_connection;
+      event.text = m_input.substr(0, end + 4);
+      m_events.push_back(event);
+      m_input.clear();
+      Write("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      DropClient();
+      Changed();
+      return;
+    }
     if (m_input.rfind("POST ", 0) == 0) {
       size_t end = m_input.find("\r\n\r\n");
       if (end == std::string::npos) {

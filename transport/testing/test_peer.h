@@ -21,7 +21,7 @@ namespace transport_test {
 
 // What the peer received, one entry per envelope, request or bare body.
 struct PeerEvent {
-  enum class Kind { Envelope, TunnelRequest, PostRequest, Connection, Closed };
+  enum class Kind { Envelope, TunnelRequest, PostRequest, Connection, Closed, HttpGet };
   Kind kind = Kind::Envelope;
   int connection = 0;   // number of the connection it arrived on (1 = the first)
   int headerType = 0;   // 0: no header
