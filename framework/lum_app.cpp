@@ -2,6 +2,7 @@
 #include "framework/lum_app.h"
 
 #include "framework/lu_log.h"
+#include "framework/lu_volume.h"
 #include "framework/lum_compositor.h"
 #include "framework/lum_element.h"
 #include "framework/lum_macro_player.h"
@@ -9,16 +10,9 @@
 #include "framework/lum_painter.h"
 #include "framework/lum_painter_display.h"
 #include "platform/kernel.h"
+#include "platform/registry.h"
 #include "platform/tapi.h"
 #include "platform/wide_format.h"
-#if __has_include("platform/registry.h")
-#include "platform/registry.h"
-#define LUM_HAVE_REGISTRY 1
-#endif
-#if __has_include("framework/lu_volume.h")
-#include "framework/lu_volume.h"
-#define LUM_HAVE_VOLUME 1
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,11 +37,7 @@ void CopyText(WCHAR* dst, size_t capacity, const WCHAR* src) {
 }
 
 void SetKeyClick(bool on) {
-#ifdef LUM_HAVE_VOLUME
   Lum::Wave::LuVolume::SetKeyClick(on ? 1 : 0);
-#else
-  (void)on;
-#endif
 }
 
 int Degrees(int code) {
@@ -495,7 +485,6 @@ void Lum::GetMemoryStatus(LumMemoryStatus* status) {
 
 int Lum::GetScreenRotation() {
   DWORD angle = 0;
-#ifdef LUM_HAVE_REGISTRY
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\GDI\\Rotation", 0, 0, &key) == ERROR_SUCCESS) {
     DWORD type = 0;
@@ -504,7 +493,6 @@ int Lum::GetScreenRotation() {
       angle = 0;
     RegCloseKey(key);
   }
-#endif
   return angle == 90 ? 1 : angle == 270 ? 2 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -58,10 +59,27 @@ void LuZoomRows2x(uint16_t** dst, int dstWidth, int dstHeight, uint16_t** src, i
   int y1 = std::min({2 * b + 1, 2 * srcHeight - 1, dstHeight - 1});
   int x0 = std::max(2 * l, 0);
   int x1 = std::min({2 * r + 1, 2 * srcWidth - 1, dstWidth - 1});
+  if (x0 > x1) return;
   for (int y = y0; y <= y1; ++y) {
-    const uint16_t* s = src[y / 2];
     uint16_t* d = dst[y];
-    for (int x = x0; x <= x1; ++x) d[x] = s[x / 2];
+    // An odd row repeats the even row above it when that one was written just before.
+    if ((y & 1) != 0 && y > y0) {
+      std::memcpy(d + x0, dst[y - 1] + x0, static_cast<size_t>(x1 - x0 + 1) * 2);
+      continue;
+    }
+    const uint16_t* s = src[y >> 1];
+    int x = x0;
+    if ((x & 1) != 0) {
+      d[x] = s[x >> 1];
+      ++x;
+    }
+    // Whole pairs: one source pixel gives two destination pixels.
+    for (; x + 1 <= x1; x += 2) {
+      uint16_t p = s[x >> 1];
+      d[x] = p;
+      d[x + 1] = p;
+    }
+    if (x <= x1) d[x] = s[x >> 1];
   }
 }
 

@@ -29,8 +29,12 @@ struct Listener {
   int wakePipe[2] = {-1, -1};
   std::thread thread;
 };
-std::mutex g_mutex;  // guards g_listeners
-std::map<std::u16string, Listener> g_listeners;
+std::mutex g_mutex;  // guards Listeners()
+// Never destroyed: a program that ends with its window still open must not join here.
+std::map<std::u16string, Listener>& Listeners() {
+  static auto* listeners = new std::map<std::u16string, Listener>;
+  return *listeners;
+}
 
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
   auto* p = static_cast<const unsigned char*>(data);
@@ -108,7 +112,7 @@ namespace bg::instance {
 
 bool Publish(const std::u16string& className) {
   std::lock_guard lock(g_mutex);
-  if (g_listeners.count(className) != 0) return true;
+  if (Listeners().count(className) != 0) return true;
   sockaddr_un address;
   socklen_t len = MakeAddress(className, &address);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -120,11 +124,11 @@ bool Publish(const std::u16string& className) {
     close(fd);
     return false;
   }
-  Listener& l = g_listeners[className];
+  Listener& l = Listeners()[className];
   l.fd = fd;
   if (pipe2(l.wakePipe, O_CLOEXEC) < 0) {
     close(fd);
-    g_listeners.erase(className);
+    Listeners().erase(className);
     return false;
   }
   l.thread = std::thread(Serve, fd, l.wakePipe[0]);
@@ -135,10 +139,10 @@ void Withdraw(const std::u16string& className) {
   Listener l;
   {
     std::lock_guard lock(g_mutex);
-    auto it = g_listeners.find(className);
-    if (it == g_listeners.end()) return;
+    auto it = Listeners().find(className);
+    if (it == Listeners().end()) return;
     l = std::move(it->second);
-    g_listeners.erase(it);
+    Listeners().erase(it);
   }
   char byte = 0;
   ssize_t w;
@@ -154,7 +158,7 @@ void Withdraw(const std::u16string& className) {
 bool Probe(const std::u16string& className) {
   {
     std::lock_guard lock(g_mutex);
-    if (g_listeners.count(className) != 0) return false;  // our own window: not a first instance
+    if (Listeners().count(className) != 0) return false;  // our own window: not a first instance
   }
   int fd = Connect(className);
   if (fd < 0) return false;
