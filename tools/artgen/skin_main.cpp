@@ -434,7 +434,9 @@ const Key kKeys[] = {
     {59, 51, 15, "c", "C", 0x00D000}, {74, 51, 15, "v", "V", 0x00C000}, {89, 51, 15, "b", "B", 0x00B400},
     {104, 51, 15, "n", "N", 0x00A400}, {119, 51, 15, "m", "M", 0x009400}, {134, 51, 15, ",", "<", 0x008400},
     {149, 51, 15, ".", ">", 0x006C00}, {164, 51, 40, "/", "?", 0x005C00},
-    {0, 68, 150, "space", "SPACE", 0xC800C8}, {150, 68, 27, "<", "<", 0x900090},
+    // The bottom row leaves its left end to the chat screen's smiley and phrase buttons.
+    {0, 68, 45, "", "", 0},
+    {45, 68, 105, "space", "SPACE", 0xC800C8}, {150, 68, 27, "<", "<", 0x900090},
     {177, 68, 27, ">", ">", 0x600060},
 };
 
@@ -444,8 +446,13 @@ DrawFn Keyboard(bool shifted, bool pressed) {
     SetColour(cr, Hex(0x24120A));
     cairo_fill(cr);
     for (const Key& k : kKeys) {
-      if (k.mask == 0) continue;
       double x = k.x + 0.5, y = k.y + 0.5, kw = k.w - 1, kh = kKeyH - 1;
+      if (k.mask == 0) {  // a plain plate, not a key
+        RoundRect(cr, x, y, kw, kh, 2);
+        SetColour(cr, Hex(0x3A2212));
+        cairo_fill(cr);
+        continue;
+      }
       RoundRect(cr, x, y, kw, kh, 2);
       if (pressed)
         FillVertical(cr, x, y, kw, kh, Hex(0xF0B848), Hex(0xFFE08A));

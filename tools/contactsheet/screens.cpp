@@ -170,7 +170,8 @@ bool Save(const Screen& s, const std::string& path) {
 }  // namespace
 
 int RenderScreens(const std::string& dir, const std::string& prefix) {
-  Skin bg = Load(dir, 141), main = Load(dir, 102), faces = Load(dir, 105), splash = Load(dir, 101);
+  Skin bg = Load(dir, 141), main = Load(dir, 102), faces = Load(dir, 105), splash = Load(dir, 101),
+       smileys = Load(dir, 106);
   if (bg.empty() || main.empty()) {
     fprintf(stderr, "contactsheet: the skins of %s cannot be read\n", dir.c_str());
     return 1;
@@ -457,6 +458,92 @@ int RenderScreens(const std::string& dir, const std::string& prefix) {
     DrawText(s, fonts["MM"], "NEXT", 13, 293, 80, 20, 0);
     DrawText(s, fonts["MM"], "BACK", 147, 293, 80, 20, 2);
     save(s, "login");
+  }
+  {  // Game options.
+    Screen s;
+    base(s, "GAME OPTIONS");
+    auto separator = [&](const char* entry, int gap, const char* caption) {
+      const Picture& p = main.at(entry);
+      if (gap == 0) {
+        s.Blit(p, p.x, p.y);
+        return;
+      }
+      int piece = (p.w - gap) / 2;
+      s.Blit(p, p.x, p.y, piece, p.h);
+      s.Blit(p, p.x + (p.w + gap) / 2, p.y, piece, p.h);
+      DrawText(s, fonts["14"], caption, p.x + piece, p.y - (12 - p.h) / 2 - 5, gap, 12);
+    };
+    separator("wndGameOptionsSeparator1", 76, "GAMEPLAY");
+    separator("wndGameOptionsSeparator2", 134, "DEVICE SKILL LEVEL");
+    separator("wndGameOptionsSeparator3", 74, "MY COLOR");
+    separator("wndGameOptionsSeparator4", 0, "");
+    struct Box {
+      const char* entry;
+      const char* caption;
+      int times;
+      bool on, disabled;
+    } boxes[] = {{"wndGameOptionsGamesDouble", "DOUBLE", 4, true, false},
+                 {"wndGameOptionsGamesSingle", "SINGLE", 4, false, false},
+                 {"wndGameOptionsGamesMatch", "MATCH", 3, true, false},
+                 {"wndGameOptionsDeviceBeginner", "BEGINNER", 5, false, false},
+                 {"wndGameOptionsDeviceAdvanced", "ADVANCED", 5, true, false},
+                 {"wndGameOptionsMyColorWhite", "WHITE", 5, true, false},
+                 {"wndGameOptionsMyColorBlack", "RED", 5, false, false},
+                 {"wndGameOptionsGamePlayJoystick", "JOYSTICK", 5, true, false},
+                 {"wndGameOptionsGamePlayRoll", "AUTO ROLL", 5, false, true},
+                 {"wndGameOptionsGamePlayHelp", "HELP MODE", 5, false, false}};
+    for (const Box& b : boxes) {
+      const Picture& p = main.at(std::string(b.entry) + (b.on ? "Pushed" : ""));
+      s.Blit(p, p.x, p.y);
+      DrawText(s, fonts[b.disabled ? "ButtonDisabled" : "Button"], b.caption, p.x + p.w + 1, p.y, p.w * b.times, p.h, 0);
+    }
+    const Picture& l = main.at("wndGameOptionsGamesPointLeft");
+    const Picture& r = main.at("wndGameOptionsGamesPointRight");
+    s.Shape(l.x - 2, l.y - 2, r.x + r.w + 2 - (l.x - 2), r.h + 4, 2, kShapeDefault);
+    s.Blit(l, l.x, l.y);
+    s.Blit(r, r.x, r.y);
+    DrawText(s, fonts["SmallAvatar"], "5", l.x - 2, l.y - 2, r.x + r.w + 2 - (l.x - 2), r.h + 4);
+    DrawText(s, fonts["MM"], "DONE", 13, 293, 80, 20);
+    save(s, "game-options");
+  }
+  {  // Chat with the keyboard open.
+    Screen s;
+    base(s, "CHAT");
+    at(s, "wndChatMyPlayer");
+    at(s, "wndChatPlayer");
+    s.Blit(faces.at("avatar05L"), 8, 54, 35, 26, 16, 10);
+    s.Blit(faces.at("BotOnlineJoyful3"), 193, 54, 35, 26);
+    s.Shape(9, 102, 222, 78, 3, kShapeDefault);
+    s.Blit(main.at("wndChatLogUp"), 217, 106);
+    s.Blit(main.at("wndChatLogDown"), 217, 163);
+    s.Blit(main.at("wndKeyboardNormal"), 7, 199);
+    s.Blit(main.at("wndKeyboardClose"), 209, 201);
+    s.Shape(9, 183, 222, 15, 3, kShapeDefault);
+    s.Blit(smileys.at("1.Smile"), 14, 110);
+    at(s, "wndChatSmiles");
+    at(s, "wndChatMyChat");
+    at(s, "wndChatEditMyChat");
+    DrawText(s, fonts["MM"], "SEND", 13, 293, 80, 20, 0);
+    save(s, "chat");
+  }
+  {  // Voice message dialog.
+    Screen s;
+    table(s, true);
+    at(s, "wndPttBox");
+    at(s, "wndPttTimerBox");
+    at(s, "wndPttStatusRecord");
+    const Picture& t = main.at("wndPttTimerBox");
+    DrawText(s, fonts["Seconds"], "0:42", t.x + 19, t.y + 2, 54, t.h - 2, 0);
+    for (const char* n : {"Play", "Stop", "Record"}) {
+      bool rec = std::string(n) == "Record";
+      bool stop = std::string(n) == "Stop";
+      std::string b = std::string("wndPttButton") + n + (rec ? "Disabled" : stop ? "" : "Disabled");
+      std::string ic = std::string("wndPtt") + n + (rec ? "Disabled" : stop ? "" : "Disabled");
+      at(s, b);
+      at(s, ic);
+    }
+    DrawText(s, fonts["MM_Dis"], "SEND", 13, 293, 80, 20);
+    save(s, "voice");
   }
   if (!splash.empty()) {
     Screen s;
