@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +30,21 @@ std::string KeyPath() {
   return bg::DataFile("protect.key").value();
 }
 
+// Gives each test its own data folder below the program's, so tests run in parallel apart.
+void UseOwnDataFolder() {
+  static const std::string base = std::getenv("BACKGAMMON_HOME") ? std::getenv("BACKGAMMON_HOME") : "/tmp/bg-test-home";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  setenv("BACKGAMMON_HOME", (base + "/" + info->test_suite_name() + "." + info->name()).c_str(), 1);
+}
+
+class DataProtection : public ::testing::Test {
+ protected:
+  void SetUp() override { UseOwnDataFolder(); }
+};
+
 }  // namespace
 
-TEST(DataProtection, RoundTripWithDescriptionAndEntropy) {
+TEST_F(DataProtection, RoundTripWithDescriptionAndEntropy) {
   const std::string secret = "correct horse battery staple";
   const std::string salt = "Software\\Veltra\\Backgammon";
   DATA_BLOB in = Blob(secret), extra = Blob(salt), out{}, back{};
@@ -62,7 +75,7 @@ TEST(DataProtection, RoundTripWithDescriptionAndEntropy) {
   LocalFree(out.pbData);
 }
 
-TEST(DataProtection, AnyChangedOrCutBlobFails) {
+TEST_F(DataProtection, AnyChangedOrCutBlobFails) {
   const std::string secret = "hunter2";
   DATA_BLOB in = Blob(secret), out{}, back{};
   ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
@@ -83,7 +96,7 @@ TEST(DataProtection, AnyChangedOrCutBlobFails) {
   }
 }
 
-TEST(DataProtection, KeyFileIsPrivateAndForeignBlobsFail) {
+TEST_F(DataProtection, KeyFileIsPrivateAndForeignBlobsFail) {
   const std::string secret = "secret";
   DATA_BLOB in = Blob(secret), out{}, back{};
   ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));

@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/wide_string.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,9 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Gives each test its own data folder below the program's, so tests run in parallel apart.
+void UseOwnDataFolder() {
+  static const std::string base = std::getenv("BACKGAMMON_HOME") ? std::getenv("BACKGAMMON_HOME") : "/tmp/bg-test-home";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  setenv("BACKGAMMON_HOME", (base + "/" + info->test_suite_name() + "." + info->name()).c_str(), 1);
+}
+
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseOwnDataFolder();
     m_folder = bg::DataFolder().value() + "/registry";
     fs::remove_all(m_folder);
     bg::registry::ReloadForTests();

@@ -13,8 +13,7 @@
 namespace {
 
 std::string SourceFile(const char* name) {
-  const char* root = std::getenv("BG_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/platform/testdata/" + name, std::ios::binary);
+  std::ifstream in(std::string(BG_TESTDATA_DIR) + "/" + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
