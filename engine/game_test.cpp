@@ -2,6 +2,7 @@
 #include "engine/game.h"
 
 #include "engine/fake_game_host.h"
+#include "engine/random.h"
 
 #include "platform/clock.h"
 
@@ -38,7 +39,11 @@ void SetPosition(CBoard& board, Layout user, Layout opponent) {
 
 class GameTest : public ::testing::Test {
  protected:
-  GameTest() { bg::clock::SetQuietPeriod(0); }
+  GameTest() {
+    bg::clock::SetQuietPeriod(0);
+    BG::Random();  // the first draw seeds from the clock; reseed after it
+    BG::SeedRandom(4357);
+  }
   ~GameTest() override { bg::clock::SetQuietPeriod(5); }
 
   // A device game with "You" and "Bot" seated, started with the user to move.
@@ -622,8 +627,9 @@ TEST_F(GameTest, GameEndAfterTheUsersLastStep) {
 }
 
 TEST_F(GameTest, DeviceBearsOffWithTheSecondDieFirst) {
-  // The generator lists both orders of 4 off with the 6 and 0 off with the 1; whichever the
-  // device chooses is played as generated, never judged by the die of its step index.
+  // The generator lists both orders of 4 off with the 6 and 0 off with the 1; the advanced
+  // device takes the later one (0 off with the 1 first), played as generated, never judged by
+  // the die of its step index.
   for (int strength : {0, 1}) {
     SCOPED_TRACE(strength);
     host.options.strength = strength;
@@ -636,6 +642,13 @@ TEST_F(GameTest, DeviceBearsOffWithTheSecondDieFirst) {
     board->SetState(BoardState::Moving);
     host.view.gameOvers.clear();
     ASSERT_TRUE(game->PlayComputerTurn());
+    board->UpdatePipCounts();
+    if (strength == 0) {
+      // The beginner's noise may also choose 4 to 3 and 3 off: every move is played whole.
+      EXPECT_LE(board->GetPipCount(kSideOpponent), 1);
+      EXPECT_GE(board->GetCheckers(kSlotOff, kSideOpponent), 14);
+      continue;
+    }
     EXPECT_EQ(board->GetCheckers(kSlotOff, kSideOpponent), 15);
     ASSERT_EQ(host.view.gameOvers.size(), 1u);
     EXPECT_EQ(host.view.gameOvers[0].userWon, 0);
