@@ -57,8 +57,8 @@ class SkinWriter {
                    const std::vector<uint16_t>& pixels, BlockOptions options = {});
 
   // Adds an entry with its own block in any format: `raw` holds the uncompressed rows of that
-  // format (see PixelFormat). A 24-bit block (kBgr24) is never compressed unless options ask for it;
-  // it is marked as not needing conversion. Key colours are written as given.
+  // format (see PixelFormat), compressed unless the options say Compress::No. An uncompressed
+  // 24-bit block (kBgr24) is marked as not needing conversion. Key colours are written as given.
   bool AddImageRaw(const std::string& name, const EntryValues& values, int width, int height,
                    PixelFormat format, const std::vector<uint8_t>& raw, BlockOptions options = {});
 
