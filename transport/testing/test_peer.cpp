@@ -95,6 +95,10 @@ void TestPeer::Accept() {
   m_input.clear();
   m_clientMode = 0;
   ++m_connection;
+  m_refuseThis = m_refuseConnections > 0;
+  if (m_refuseThis) {
+    --m_refuseConnections;
+  }
   WSAEventSelect(m_client, m_clientEvent, FD_READ | FD_CLOSE);
   PeerEvent event;
   event.kind = PeerEvent::Kind::Connection;
@@ -142,6 +146,11 @@ void TestPeer::ReadClient() {
 
 void TestPeer::Process() {
   while (m_client != INVALID_SOCKET && !m_input.empty()) {
+    if (m_refuseThis) {
+      DropClient();
+      Changed();
+      return;
+    }
     if (m_input.rfind("CONNECT ", 0) == 0) {
       size_t end = m_input.find("\r\n\r\n");
       if (end == std::string::npos) {
@@ -373,6 +382,11 @@ void TestPeer::SendDataLocked(const std::string& body) {
 void TestPeer::RefuseMode(int mode, bool refuse) {
   std::lock_guard lock(m_mutex);
   m_refuse[mode] = refuse;
+}
+
+void TestPeer::RefuseConnections(int count) {
+  std::lock_guard lock(m_mutex);
+  m_refuseConnections = count;
 }
 
 void TestPeer::DropAcks(int count) {

@@ -50,6 +50,7 @@ class TestPeer {
 
   // Script (any time).
   void RefuseMode(int mode, bool refuse);  // 0 direct, 1 tunnel request, 2 POST: closed at once
+  void RefuseConnections(int count);       // the next `count` connections are closed at their first bytes
   void DropAcks(int count);                // the next `count` acknowledgements are not sent
   void RepeatAcks(bool repeat);            // every acknowledgement is sent twice
   void HoldAcks(bool hold);                // acknowledgements wait until ReleaseAcks
@@ -103,6 +104,8 @@ class TestPeer {
   int m_connection = 0;
   int m_clientMode = 0;  // 0 direct, 1 tunnel, 2 POST
   bool m_refuse[3] = {false, false, false};
+  int m_refuseConnections = 0;
+  bool m_refuseThis = false;  // the current connection is to be closed
   int m_dropAcks = 0;
   bool m_repeatAcks = false;
   bool m_holdAcks = false;
