@@ -51,7 +51,9 @@ void WakeWaiters();
 // Which threads count for the virtual clock: threads made by CreateThread, and the thread that
 // switched to virtual time. Other threads count only if they call CountThisThread. A
 // platform-internal thread (socket poller, audio device stand-in) that was started counted
-// calls UncountThisThread. A counted thread stops counting when it ends.
+// calls UncountThisThread. A counted thread stops counting when it ends. A counted thread that
+// blocks outside the platform (std::thread::join, a plain mutex, a blocking read) counts as
+// running, so virtual time stands still meanwhile.
 void CountThisThread();
 void UncountThisThread();
 bool IsThisThreadCounted();
