@@ -5,10 +5,19 @@
 #include "engine/game_options.h"
 
 #include <cmath>
+#include <cstdint>
 
 static IGameOptions* Options() {
   IGameHost* host = BG::GetGameHost();
   return host ? host->GetGameOptions() : nullptr;
+}
+
+// Truncates toward zero into the int range (values from the server may lie outside it).
+static int TruncateToInt(double value) {
+  if (!(value == value)) return 0;  // NaN
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int>(value);
 }
 
 void BGammonPlayer::SetName(const WCHAR* text) {
@@ -25,7 +34,7 @@ void BGammonPlayer::SetBalance(double balance) {
   m_balance = balance;
   if (m_seat != 0) return;
   if (IGameOptions* options = Options()) {
-    options->SetBalance(static_cast<int>(balance));
+    options->SetBalance(TruncateToInt(balance));
     options->LoadSave(1);
   }
 }
@@ -34,7 +43,7 @@ void BGammonPlayer::SetRating(double rating) {
   m_rating = rating;
   if (m_seat != 0) return;
   if (IGameOptions* options = Options()) {
-    options->SetRating(static_cast<int>(rating));
+    options->SetRating(TruncateToInt(rating));
     options->LoadSave(1);
   }
 }
@@ -56,5 +65,5 @@ void BGammonPlayer::UpdateRatingsAfterUserLoss(BGammonPlayer& user, BGammonPlaye
   opponent.SetRating(ro + ExperienceFactor(opponent.GetExperience()) * k * p);
   const double newUser = ru - ExperienceFactor(user.GetExperience()) * k * (1.0 - p);
   user.SetRating(newUser);
-  if (IGameOptions* options = Options()) options->SetRating(static_cast<int>(newUser));
+  if (IGameOptions* options = Options()) options->SetRating(TruncateToInt(newUser));
 }

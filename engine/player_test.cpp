@@ -56,10 +56,13 @@ TEST(BGammonPlayer, SeatZeroWritesBalanceAndRatingThrough) {
   EXPECT_EQ(host.options.balance, 100);
   user.SetBalance(734.8);
   EXPECT_EQ(host.options.balance, 734);
+  user.SetBalance(1e12);  // a value from the server beyond the store's range
+  EXPECT_EQ(host.options.balance, INT32_MAX);
+  user.SetBalance(734.8);
   user.SetRating(1523.9);
   EXPECT_EQ(host.options.rating, 1523);
   const int saves = host.options.saves;
-  EXPECT_EQ(saves, 3);
+  EXPECT_EQ(saves, 5);
   other.SetRating(2000);
   other.SetBalance(5000);
   BGammonPlayer unseated;
