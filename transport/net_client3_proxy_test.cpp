@@ -85,9 +85,13 @@ TEST_F(CNetClient3ProxyTest, SessionThroughTinyproxyTunnel) {
   ASSERT_TRUE(proxy.Ready());
   SetProxyPortSetting(proxyPort);
   m_peer.RefuseConnections(1);  // the direct attempt fails, so the client opens the tunnel
+  // Data through the proxy, an outside process, takes a little real time: a longer quiet period
+  // keeps the virtual clock from moving while it is in flight.
+  bg::clock::SetQuietPeriod(200);
   LogIn(Params());
+
   EXPECT_EQ(m_client->WorkingMode(), CONNTYPE_HTTP_CONNECT);
-  EXPECT_GE(m_peer.Connections(), 2);  // the direct one, then the one from the proxy
+  EXPECT_EQ(m_peer.Connections(), 2);  // the direct one, then the one from the proxy
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(RoundTrip());
   }
