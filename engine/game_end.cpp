@@ -39,8 +39,10 @@ bool BGammonGame::CanDouble(int side) const {
   if (m_status != GameStatus::Playing || !m_doublingEnabled) return false;
   if (m_board->GetCubeValue() >= 64 || m_board->GetState() != BoardState::ToRoll) return false;
   if (m_match) {
+    // The match length may come from the table: compare without overflow.
+    const int64_t last = static_cast<int64_t>(m_matchLength) - 1;
     for (const auto& player : m_players)
-      if (player && player->GetScore() >= m_matchLength - 1) return false;
+      if (player && player->GetScore() >= last) return false;
   }
   const CubeAccess access = m_board->GetCubeAccess();
   if (side == kSideUser)
