@@ -65,6 +65,8 @@ uint64_t NowLocked(ClockState& s) {
 }
 
 void MarkActivity(ClockState& s) {
+  if (!s.m_virtual)
+    return;  // only the virtual-time driver cares
   s.m_lastActivity = SteadyClock::now();
   s.m_driver.notify_one();
 }
