@@ -4,7 +4,8 @@ include(GoogleTest)
 # bg_add_tests(<prefix> LIBS <libs...> [GLOB <pattern>])
 # Makes one test program per *_test.cpp of the calling folder, so that one broken
 # test file never stops the others from building. Each program gets its own data
-# folder (BACKGAMMON_HOME) under the build tree.
+# folder (BACKGAMMON_HOME) under the build tree; the tests of one program share it,
+# so they never run at the same time (RESOURCE_LOCK), while programs run in parallel.
 function(bg_add_tests prefix)
   cmake_parse_arguments(ARG "" "" "LIBS;GLOB" ${ARGN})
   if(NOT ARG_GLOB)
@@ -19,7 +20,8 @@ function(bg_add_tests prefix)
     set(home ${CMAKE_BINARY_DIR}/testhome/${exe})
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 ENVIRONMENT "BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${exe}
+        ENVIRONMENT "BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
 
