@@ -63,4 +63,46 @@ TEST_F(LumRotationTest, RotationTurnsPointerAndArrowKeys) {
   RegCloseKey(key);
 }
 
+void SetDeviceAngle(DWORD angle) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\GDI\\Rotation", 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  RegSetValueExW(key, u"Angle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&angle), sizeof angle);
+  RegCloseKey(key);
+}
+
+TEST_F(LumRotationTest, SettingChangeReportsANewRotationCodeOnly) {
+  struct Case {
+    DWORD angle;
+    int code;
+    bool rotated;
+  };
+  SetDeviceAngle(0);
+  LumTestApp app;
+  std::vector<LumSeenMessage> log;
+  auto* screen = new LumTestScreen(1, &log);
+  screen->Open();
+  Lum::g_RotationCode = 0;
+  const Case cases[] = {{0, 0, false}, {90, 1, true}, {90, 1, false}, {180, 0, true}, {270, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    SetDeviceAngle(c.angle);
+    log.clear();
+    SendMessageW(app.GetWindow(), WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(Lum::GetScreenRotation(), c.code);
+    EXPECT_EQ(LumCountSeen(log, WM_LUM_ROTATE), c.rotated ? 1 : 0);
+    EXPECT_EQ(LumCountSeen(log, WM_PAINT), c.rotated ? 1 : 0);
+    EXPECT_EQ(LumCountSeen(log, WM_SETTINGCHANGE), 1) << "routed like any other message";
+    if (c.rotated) {
+      for (const auto& m : log) {
+        if (m.msg == WM_LUM_ROTATE) {
+          EXPECT_EQ(m.wparam, static_cast<WPARAM>(c.code));
+        }
+      }
+    }
+  }
+  SetDeviceAngle(0);
+  screen->Close();
+  delete screen;
+}
+
 }  // namespace
