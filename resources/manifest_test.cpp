@@ -206,6 +206,43 @@ TEST(ResourceManifest, FontStripsHoldOneGlyphPerCharacter) {
   EXPECT_EQ(problems, "");
 }
 
+// The fixed captions and labels the screens draw in bitmap fonts use only
+// characters of their font.
+TEST(ResourceManifest, CaptionsUseTheirFontsCharacters) {
+  struct Caption {
+    const char* font;
+    const char* text;
+  } captions[] = {
+      {"Title", "MAIN MENU"},        {"Title", "GAME OPTIONS"},       {"Title", "SETTINGS"},
+      {"Title", "HELP"},             {"Title", "LOGIN"},              {"MM", "PLAY DEVICE"},
+      {"MM", "PLAY ONLINE"},         {"MM", "SCOREBOARD"},            {"MM", "RESUME"},
+      {"MM", "EXIT"},                {"MM_HL", "BACK"},               {"MM_Dis", "SEND"},
+      {"MM", "PLAY NOW"},            {"MM", "CLEAR"},                 {"MM", "NEXT"},
+      {"14", "GAMEPLAY"},            {"14", "DEVICE SKILL LEVEL"},    {"14", "MY COLOR"},
+      {"14", "REMEMBER  ME"},        {"14", "USERNAME"},              {"14", "PASSWORD"},
+      {"14", "MENU"},                {"14Pushed", "GAME"},            {"14Disabled", "GUEST"},
+      {"14", "MAIN MENU"},           {"14", "PLAYERS INFO"},          {"14", "LEAVE TABLE"},
+      {"14", "CLOSE"},               {"Button", "NOTIFICATIONS"},     {"Button", "SHARE VOICE"},
+      {"Button", "AUTO ROLL"},       {"ButtonDisabled", "HELP MODE"}, {"ButtonPushed", "MY PICTURE"},
+      {"Button", "TAP  HERE "},      {"ToolbarNormal", "DOWNLOAD"},   {"ToolbarPushed", "BROWSE"},
+      {"ToolbarDisabled", "REMOVE"}, {"ToolbarNormal", "ONLINE"},     {"Join", "FILTER"},
+      {"Join_HL", "CREATE"},         {"Join", "REFRESH"},             {"Join_Dis", "JOIN"},
+      {"MessageBoxButton", "CANCEL"}, {"MessageBoxButtonPushed", "RETRY"}, {"Warning", "VOLUME"},
+      {"Warning", "USE THE CAMERA TO TAKE A PICTURE"}, {"Warning", "DOWNLOAD PICTURES FROM CLUB VELTRA"},
+      {"Seconds", "0:00"},           {"SmallAvatar", "848"},          {"SmallAvatar", "You"},
+  };
+  std::string problems;
+  for (const Caption& c : captions) {
+    const res::BitmapFontSpec* font = nullptr;
+    for (const res::BitmapFontSpec& f : res::kBitmapFonts)
+      if (strcmp(f.name, c.font) == 0) font = &f;
+    ASSERT_NE(font, nullptr) << c.font;
+    for (const char* p = c.text; *p; ++p)
+      if (!strchr(font->chars, *p)) problems += std::string(c.font) + " lacks '" + *p + "' of \"" + c.text + "\"; ";
+  }
+  EXPECT_EQ(problems, "");
+}
+
 struct Decoded {
   long ms = 0;
   int rate = 0, channels = 0;

@@ -44,7 +44,8 @@ TEST(EmbeddedResources, SkinsLoadWithEveryEntry) {
   }
 }
 
-// Builds the 25 fonts as the application does and asks for every listed character.
+// Builds the 25 fonts as the application does and asks for every listed
+// character (the lists are 8-bit text; 0xA9 is the circled C).
 TEST(EmbeddedResources, FontsHaveAGlyphForEveryCharacter) {
   setlocale(LC_CTYPE, "C.UTF-8");
   LumSkin skin;
@@ -60,7 +61,6 @@ TEST(EmbeddedResources, FontsHaveAGlyphForEveryCharacter) {
     for (const char* p = spec.chars; *p; ++p) {
       const WCHAR c = WCHAR(uint8_t(*p));
       RECT r{};
-      if (uint8_t(*p) >= 0x80) continue;  // 8-bit characters depend on the C library's conversion
       if (!font.HasGlyph(c) || !font.GetGlyphRect(c, &r) || r.right <= r.left)
         problems += std::string(spec.name) + ": no glyph for '" + *p + "'; ";
     }
