@@ -391,7 +391,9 @@ Stereo MakeMusic(int rate) {
       Bass(tl, rate, t, 2 * beat, c.bass, 0.16);
       Bass(tl, rate, t + 2 * beat, 2 * beat, c.bass + (bar % 2 ? 7 : 12), 0.1);
       for (int i = 0; i < 8; ++i)
-        Pluck(tl, rate, t + i * beat / 2, Midi(c.arp[i]), 0.2 - 0.015 * (i % 2), 0.25 + 0.06 * i, seed++);
+        // The same seeds in every copy, so the copies are identical and the loop has no seam.
+        Pluck(tl, rate, t + i * beat / 2, Midi(c.arp[i]), 0.2 - 0.015 * (i % 2), 0.25 + 0.06 * i,
+              uint32_t(1000 + bar * 8 + i));
       for (int h = 0; h < 2; ++h) {
         int note = melody[(bar * 2 + h) % 16];
         if (note) {
