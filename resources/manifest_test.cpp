@@ -230,6 +230,8 @@ TEST(ResourceManifest, CaptionsUseTheirFontsCharacters) {
       {"MessageBoxButton", "CANCEL"}, {"MessageBoxButtonPushed", "RETRY"}, {"Warning", "VOLUME"},
       {"Warning", "USE THE CAMERA TO TAKE A PICTURE"}, {"Warning", "DOWNLOAD PICTURES FROM CLUB VELTRA"},
       {"Seconds", "0:00"},           {"SmallAvatar", "848"},          {"SmallAvatar", "You"},
+      {"JoinBox", "Table ID - 12        Match - 5"}, {"JoinBox", "Timer - Normal        Stake - 20"},
+      {"Button", "ONLINE MATCHES WON"}, {"Button", "TOTAL DEVICE GAMES"}, {"Warning", "1500"},
   };
   std::string problems;
   for (const Caption& c : captions) {

@@ -402,8 +402,9 @@ int RenderScreens(const std::string& dir, const std::string& prefix) {
       DrawText(s, fonts["Join"], "JOIN", j2.x, ry + (j2.y - row.y), j2.w, j2.h);
       const Picture& badge = main.at("wndJoinRatings" + std::to_string(i + 1));
       if (i != 2) s.Blit(badge, main.at("wndJoinRatings1").x, ry + (badge.y - row.y));
-      DrawText(s, fonts["JoinBox"], i ? "Table 17: single game" : "Table 12: match to 5", rx, ry + 25, row.w, 11);
-      DrawText(s, fonts["JoinBox"], "Timer: normal  Stake: 20", rx, ry + 36, row.w, 11);
+      DrawText(s, fonts["JoinBox"], i ? "Table ID - 17        Single" : "Table ID - 12        Match - 5", rx, ry + 25,
+               row.w, 11);
+      DrawText(s, fonts["JoinBox"], "Timer - Normal        Stake - 20", rx, ry + 36, row.w, 11);
     }
     at(s, "wndJoinScrollUpDisabled");
     at(s, "wndJoinScrollDown");
@@ -458,6 +459,24 @@ int RenderScreens(const std::string& dir, const std::string& prefix) {
     DrawText(s, fonts["MM"], "NEXT", 13, 293, 80, 20, 0);
     DrawText(s, fonts["MM"], "BACK", 147, 293, 80, 20, 2);
     save(s, "login");
+  }
+  {  // Scoreboard.
+    Screen s;
+    base(s, "SCOREBOARD");
+    DrawText(s, fonts["Warning"], "RATING: 1512", 10, 50, 220, 12);
+    DrawText(s, fonts["Button"], "YOU", 160, 83, 40, 23);
+    DrawText(s, fonts["Button"], "OPP", 200, 83, 40, 23);
+    const char* rows[6] = {"ONLINE GAMES WON", "ONLINE MATCHES WON", "TOTAL ONLINE GAMES", "DEVICE GAMES WON",
+                           "DEVICE MATCHES WON", "TOTAL DEVICE GAMES"};
+    const int ys[6] = {116, 139, 162, 194, 217, 240};
+    for (int i = 0; i < 6; ++i) {
+      DrawText(s, fonts["Button"], rows[i], 10, ys[i], 150, 23, 0);
+      DrawText(s, fonts["Warning"], std::to_string(3 + i * 7), 160, ys[i], 40, 23);
+      DrawText(s, fonts["Warning"], std::to_string(2 + i * 5), 200, ys[i], 40, 23);
+    }
+    DrawText(s, fonts["MM"], "CLEAR", 13, 293, 80, 20);
+    DrawText(s, fonts["MM"], "BACK", 147, 293, 80, 20, 2);
+    save(s, "scoreboard");
   }
   {  // Game options.
     Screen s;
