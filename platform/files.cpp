@@ -336,7 +336,14 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD mov
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
-  const off_t base = whence == SEEK_SET ? 0 : lseek(f->m_fd, 0, whence);
+  // The base is read without moving the pointer, so a refused move leaves it where it was.
+  off_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = lseek(f->m_fd, 0, SEEK_CUR);
+  } else if (whence == SEEK_END) {
+    struct stat st;
+    base = fstat(f->m_fd, &st) == 0 ? st.st_size : -1;
+  }
   if (base < 0 || base + offset < 0) {
     SetLastError(ERROR_NEGATIVE_SEEK);
     return INVALID_SET_FILE_POINTER;

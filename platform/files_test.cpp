@@ -138,6 +138,8 @@ TEST_F(Files, ReadWriteSeekAndAccess) {
   EXPECT_EQ(GetFileSize(h, nullptr), 10u);                       // ... and does not grow the file
   EXPECT_EQ(SetFilePointer(h, -200, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 100u);  // a refused move changes nothing
   EXPECT_EQ(SetFilePointer(h, -3, nullptr, FILE_END), 7u);
   EXPECT_TRUE(FlushFileBuffers(h));
   CloseHandle(h);
