@@ -90,6 +90,9 @@ std::optional<std::string> DataFolder() {
   if (created != path) {
     if (!MakeFolders(path))
       return std::nullopt;
+    // The device always has its documents folder; the game writes there without making it.
+    if (mkdir((path + "/My Documents").c_str(), 0700) != 0 && errno != EEXIST)
+      std::fprintf(stderr, "data folder: mkdir %s/My Documents: %s\n", path.c_str(), std::strerror(errno));
     created = path;
   }
   return path;

@@ -11,7 +11,7 @@ namespace bg {
 
 // The data folder as an absolute host path (UTF-8, no trailing slash): $BACKGAMMON_HOME when
 // set, else $XDG_DATA_HOME/backgammon, else ~/.local/share/backgammon. It is created (mode
-// 0700) on first use. Empty when it can neither be found nor created (a message goes to stderr).
+// 0700) on first use, with the device's "My Documents" folder in it. Empty when it can neither be found nor created (a message goes to stderr).
 std::optional<std::string> DataFolder();
 
 // Maps a device path into the data folder: "\My Documents\a.txt" becomes

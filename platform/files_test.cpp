@@ -45,6 +45,15 @@ void Touch(const std::string& path, const std::string& content = "x") {
 
 }  // namespace
 
+TEST(FilesFresh, NewDataFolderHasMyDocuments) {
+  UseOwnDataFolder();
+  const std::string root = bg::DataFolder().value();
+  EXPECT_TRUE(fs::is_directory(root + "/My Documents"));
+  HANDLE h = CreateFileW(u"\\My Documents\\BackgammonAvatar.storage", GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}
+
 TEST_F(Files, DevicePathsMapIntoTheDataFolder) {
   fs::create_directories(m_root + "/My Documents");
   struct Case {
