@@ -14,6 +14,7 @@
 #include "platform/wininet.h"
 #include "platform/connmgr.h"
 #include "platform/objbase.h"
+#include "platform/debug_output.h"
 #include "platform/kernel.h"
 #include "platform/data_folder.h"
 #include "platform/gdi.h"

@@ -86,3 +86,29 @@ std::string ConnManagerStatusText(unsigned long status) {
     default: return "ConnMngrStatus: The status is unknown.";
   }
 }
+
+std::string MaskLoginSecrets(std::string_view text) {
+  std::string masked(text);
+  static constexpr std::string_view kLogin = "<g44>1<p>";
+  size_t pos = 0;
+  while ((pos = masked.find(kLogin, pos)) != std::string::npos) {
+    size_t first = masked.find("</p>", pos + kLogin.size());
+    if (first == std::string::npos) {
+      break;
+    }
+    size_t secret = masked.find("<p>", first);
+    if (secret == std::string::npos) {
+      break;
+    }
+    secret += 3;
+    size_t end = masked.find("</p>", secret);
+    if (end == std::string::npos) {
+      end = masked.size();
+    }
+    for (size_t i = secret; i < end; ++i) {
+      masked[i] = '*';
+    }
+    pos = end;
+  }
+  return masked;
+}

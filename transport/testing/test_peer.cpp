@@ -210,6 +210,10 @@ void TestPeer::Process() {
         return;
       }
       m_clientMode = 2;
+      if (m_bare) {
+        HandleBareBody(body);
+        continue;
+      }
       size_t open = body.find("<b44>");
       size_t close = body.find("</b44>");
       if (open != std::string::npos && close != std::string::npos && close > open) {
@@ -220,6 +224,17 @@ void TestPeer::Process() {
     if (m_clientMode == 0 && m_refuse[0] && m_input.find("<b44>") != std::string::npos) {
       DropClient();
       return;
+    }
+    if (m_bare) {
+      size_t open = m_input.find("<g44>");
+      size_t close = open == std::string::npos ? open : m_input.find("</g44>", open);
+      if (close == std::string::npos) {
+        return;
+      }
+      std::string body = m_input.substr(open, close + 6 - open);
+      m_input.erase(0, close + 6);
+      HandleBareBody(body);
+      continue;
     }
     size_t open = m_input.find("<b44>");
     if (open == std::string::npos) {
@@ -331,6 +346,35 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
       }
     }
   }
+}
+
+void TestPeer::HandleBareBody(const std::string& body) {
+  PeerEvent event;
+  event.kind = PeerEvent::Kind::Envelope;
+  event.connection = m_connection;
+  event.text = body;
+  event.hasBody = true;
+  event.type = static_cast<int>(Wire::ReadNumber(std::string_view(body).substr(5)));
+  event.parts = BodyParts(body);
+  m_events.push_back(event);
+  Changed();
+  if (event.type == NETMSG_LOGIN) {
+    WriteFramed("<g44>1<p>1</p><p>" + m_loginPassword + "</p><p>update.cab</p><p>5</p><p>x</p><p>0</p><p>3</p><p>0</p></g44>");
+    return;
+  }
+  if (event.type == NETMSG_KEEPALIVE || event.type == NETMSG_CLOSE) {
+    return;
+  }
+  if (m_withhold > 0) {
+    --m_withhold;
+  } else if (m_autoVerdict) {
+    WriteFramed("<g44>7<p>1</p></g44>");
+  }
+}
+
+void TestPeer::SetBareBodies(bool bare) {
+  std::lock_guard lock(m_mutex);
+  m_bare = bare;
 }
 
 void TestPeer::Write(const std::string& text) {

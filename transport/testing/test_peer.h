@@ -61,6 +61,7 @@ class TestPeer {
   void ForgetSession();                    // a later resume is answered with a reset
   void SetLoginReplyPassword(const std::string& base64);
   void SetLoginRefused(bool refused);      // the login is answered with an end of session "0"
+  void SetBareBodies(bool bare);           // speak the older clients' form: bare bodies, no envelopes
 
   // Actions.
   void SendData(const NetMessage& message);  // a numbered data message
@@ -83,6 +84,7 @@ class TestPeer {
   void ReadClient();
   void Process();
   void HandleEnvelope(const std::string& envelope, bool post);
+  void HandleBareBody(const std::string& body);
   void Write(const std::string& text);       // caller holds m_mutex
   void WriteFramed(const std::string& text);  // wraps an answer for the connection's mode
   void SendDataLocked(const std::string& body);
@@ -115,6 +117,7 @@ class TestPeer {
   std::vector<size_t> m_split;
   bool m_forget = false;
   bool m_loginRefused = false;
+  bool m_bare = false;
   std::string m_loginPassword = "R3Vlc3QxMjM=";  // Base64 of "Guest123"
   std::string m_sessionId;
   int m_sessions = 0;

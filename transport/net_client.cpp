@@ -1,0 +1,1578 @@
+// CNetClient: the older exported client: the same engine as CNetClient3 with bare bodies and a trace.
+#include "transport/net_client.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/debug_output.h"
+#include "platform/files.h"
+#include "transport/base64.h"
+#include "transport/message_list.h"
+#include "transport/net_error.h"
+#include "transport/net_information.h"
+#include "transport/net_message.h"
+#include "transport/net_package.h"
+#include "transport/net_texts.h"
+#include "transport/transport_settings.h"
+#include "transport/wire_format.h"
+
+namespace {
+
+constexpr DWORD kMainWaitMs = 30000;
+constexpr DWORD kResponseTimeoutMs = 60000;
+constexpr DWORD kIoWaitMs = 2000;
+constexpr DWORD kThreadWaitMs = 3000;
+constexpr DWORD kDisconnectWaitMs = 3000;
+constexpr DWORD kStepDelayMs = 500;
+constexpr DWORD kConnMgrReadyWaitMs = 3000;
+constexpr LONG kSemaphoreMax = 65536;
+constexpr size_t kTraceTextMax = 2500;
+constexpr const char16_t* kConnMgrProbeUrl = u"http://www.example.com/";
+constexpr const char16_t* kTraceFile = u"\\TransportDbg.txt";
+
+class MutexLock {
+ public:
+  explicit MutexLock(HANDLE mutex) : m_mutex(mutex) {
+    m_held = mutex != nullptr && WaitForSingleObject(mutex, INFINITE) == WAIT_OBJECT_0;
+  }
+  ~MutexLock() {
+    if (m_held) {
+      ReleaseMutex(m_mutex);
+    }
+  }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  HANDLE m_mutex;
+  bool m_held = false;
+};
+
+void CloseIf(HANDLE& handle) {
+  if (handle != nullptr) {
+    CloseHandle(handle);
+    handle = nullptr;
+  }
+}
+
+NetMessage* MakeMessage(int type, int priority) {
+  auto* message = new NetMessage;
+  message->SetType(type);
+  message->SetPriority(priority);
+  return message;
+}
+
+std::string PartBytes(const NetMessage& message, int index) {
+  const ListObjects::ListNode* node = message.GetConstDataList().GetNodeAt(index);
+  if (node == nullptr || index < 0) {
+    return std::string();
+  }
+  return std::string(node->data, static_cast<size_t>(node->length));
+}
+
+void AddBase64Part(NetMessage* message, const char* data, size_t length) {
+  std::vector<char> text(2 * length + 3);
+  CBase64::Encode(data, static_cast<unsigned int>(length), text.data());
+  message->GetDataList().AddText(text.data());
+}
+
+std::string DecodeText(const std::string& text) {
+  std::string bytes(3 * ((text.size() + 3) / 4) + 1, '\0');
+  int count = CBase64::Decode(text.data(), static_cast<unsigned int>(text.size()), bytes.data());
+  bytes.resize(static_cast<size_t>(count));
+  return bytes;
+}
+
+}  // namespace
+
+// ---- Construction and trace ---------------------------------------------------------------------
+
+CNetClient::CNetClient() {
+  m_traceLock = CreateMutexW(nullptr, FALSE, nullptr);
+  CreateObjects();
+  NetClientTrace("VERSION CVS 1.96", true);
+}
+
+void CNetClient::CreateObjects() {
+  m_sendStore = new CMessageList;
+  m_inputStore = new CMessageList;
+  m_fragmentStore = new CMessageList;
+  for (int i = 0; i < kWaitSetSize; ++i) {
+    if (i != kConnMgrSlot) {
+      m_waitSet[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+  }
+  m_waitSet[kConnMgrSlot] = m_waitSet[kConnectEvent];
+  m_disconnectSentEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_writeLock = CreateMutexW(nullptr, FALSE, nullptr);
+  m_sendingLock = CreateMutexW(nullptr, FALSE, nullptr);
+  m_netResumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+}
+
+void CNetClient::ReleaseObjects() {
+  if (m_sendStore != nullptr) {
+    m_sendStore->RemoveAllMessages();
+    m_inputStore->RemoveAllNetMessages();
+    m_fragmentStore->RemoveAllNetMessages();
+  }
+  delete m_sendStore;
+  delete m_inputStore;
+  delete m_fragmentStore;
+  m_sendStore = nullptr;
+  m_inputStore = nullptr;
+  m_fragmentStore = nullptr;
+  for (int i = 0; i < kWaitSetSize; ++i) {
+    if (i != kConnMgrSlot) {
+      CloseIf(m_waitSet[i]);
+    }
+  }
+  m_waitSet[kConnMgrSlot] = nullptr;
+  CloseIf(m_disconnectSentEvent);
+  CloseIf(m_writeLock);
+  CloseIf(m_sendingLock);
+  CloseIf(m_netResumeEvent);
+  delete m_loginMessage;
+  m_loginMessage = nullptr;
+  m_sending = nullptr;
+  delete m_blockAnnouncement;
+  m_blockAnnouncement = nullptr;
+}
+
+CNetClient::~CNetClient() {
+  StopThreads();
+  ReleaseObjects();
+  NetClientTrace("Destroyed !", false);
+  CloseIf(m_traceLock);
+}
+
+void CNetClient::NetClientTrace(const char* text, bool fresh) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%.2d/%.2d/%.4d %.2d:%.2d:%.2d  ", now.wDay, now.wMonth, now.wYear, now.wHour,
+                now.wMinute, now.wSecond);
+  std::string line = "NetClient >> ";
+  line += stamp;
+  std::string body = text != nullptr ? text : "";
+  if (body.size() > kTraceTextMax) {
+    body.resize(kTraceTextMax);
+  }
+  line += body;
+  line += "\r\n";
+  std::u16string wide(line.begin(), line.end());
+  for (size_t i = 0; i < line.size(); ++i) {
+    wide[i] = static_cast<char16_t>(static_cast<unsigned char>(line[i]));
+  }
+  OutputDebugStringW(wide.c_str());
+  MutexLock lock(m_traceLock);
+  HANDLE file = CreateFileW(kTraceFile, GENERIC_WRITE, 0, nullptr, fresh ? CREATE_ALWAYS : OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return;  // the line reached the debugger output only
+  }
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Traces sent or received data with the login secrets masked; `skip` characters of the text
+// (what the cache held before) are context for the masking and are not traced again.
+void CNetClient::TraceData(const char* prefix, const std::string& text, size_t skip) {
+  std::string masked = MaskLoginSecrets(text);
+  NetClientTrace((prefix + masked.substr(skip < masked.size() ? skip : masked.size())).c_str(), false);
+}
+
+// ---- Public operations --------------------------------------------------------------------------
+
+bool CNetClient::Open(NetClientParams& params) {
+  if (m_state == STATE_CLOSED) {
+    return false;
+  }
+  if (m_open) {
+    return true;
+  }
+  std::memcpy(&m_params, &params, sizeof m_params);
+  m_params.dns[sizeof m_params.dns - 1] = '\0';
+  m_params.ip[sizeof m_params.ip - 1] = '\0';
+  m_params.defaultDns[sizeof m_params.defaultDns - 1] = '\0';
+  m_params.defaultIp[sizeof m_params.defaultIp - 1] = '\0';
+  m_params.browseUrl[sizeof m_params.browseUrl - 1] = '\0';
+  m_maxReconCount = m_params.reconnectCount;
+  m_hostIndex = 0;
+  m_currentHost = m_params.dns;
+  m_port = m_params.port > 0 && m_params.port < 65536 ? m_params.port : kDefaultServerPort;
+  m_proxyPort = ReadProxyPortSetting(kDefaultProxyPort);
+  for (int step = 0; step < 4 && (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0'); ++step) {
+    m_currentHost = GetNextHostName();
+  }
+  if (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0') {
+    return false;
+  }
+  m_socket = INVALID_SOCKET;
+  m_mainQuit = false;
+  m_netQuit = false;
+  m_sendQuit = false;
+  std::memset(&m_sendOverlapped, 0, sizeof m_sendOverlapped);
+  std::memset(&m_recvOverlapped, 0, sizeof m_recvOverlapped);
+  m_sendOverlapped.hEvent = WSACreateEvent();
+  m_recvOverlapped.hEvent = WSACreateEvent();
+  m_socketEvent = WSACreateEvent();
+  m_socketKillEvent = WSACreateEvent();
+  if (m_sendOverlapped.hEvent == nullptr || m_recvOverlapped.hEvent == nullptr || m_socketEvent == nullptr ||
+      m_socketKillEvent == nullptr) {
+    GetSockError(false, 0);
+    return false;
+  }
+  m_responseEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_sendKillEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_sendSemaphore = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+  if (m_responseEvent == nullptr || m_sendKillEvent == nullptr || m_sendSemaphore == nullptr) {
+    return false;
+  }
+  m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
+  m_sendThread = CreateThread(nullptr, 0, SendDataThread, this, CREATE_SUSPENDED, &m_sendThreadId);
+  if (m_netThread == nullptr || m_sendThread == nullptr) {
+    StopThreads();
+    return false;
+  }
+  m_netThreadRunning = true;
+  ResumeThread(m_netThread);
+  ResumeThread(m_sendThread);
+  if (m_mainThread == nullptr) {
+    m_mainThread = CreateThread(nullptr, 0, MainThread, this, CREATE_SUSPENDED, &m_mainThreadId);
+    if (m_mainThread == nullptr) {
+      StopThreads();
+      return false;
+    }
+    ResumeThread(m_mainThread);
+  }
+  m_open = true;
+  return true;
+}
+
+bool CNetClient::Login(const char* user, const char* password, const char* deviceId, unsigned int protocol,
+                       const char* gameCode, const char* platform) {
+  if (!m_open || m_state == STATE_CLOSED || user == nullptr || password == nullptr || gameCode == nullptr ||
+      platform == nullptr) {
+    return false;
+  }
+  char trace[400];
+  std::snprintf(trace, sizeof trace, "Login User name = %s", user);
+  NetClientTrace(trace, false);
+  m_connected = false;
+  NetMessage* login = MakeMessage(NETMSG_LOGIN, 2);
+  if (*user != '\0') {
+    AddBase64Part(login, user, std::strlen(user));
+  } else {
+    login->GetDataList().AddText("");
+  }
+  if (*password != '\0') {
+    AddBase64Part(login, password, std::strlen(password));
+  } else {
+    login->GetDataList().AddText("");
+  }
+  login->GetDataList().AddText(deviceId != nullptr ? deviceId : "");
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", protocol);
+  number[5] = '\0';
+  login->GetDataList().AddText(number);
+  login->GetDataList().AddText(gameCode);
+  login->GetDataList().AddText(platform);
+  login->GetDataList().AddText("M");
+  {
+    MutexLock lock(m_sendingLock);
+    if (m_sending == m_loginMessage) {
+      m_sending = nullptr;
+    }
+    delete m_loginMessage;
+    m_loginMessage = login;
+  }
+  ZeroReconCount();
+  m_firstLoginPending = true;
+  SetEvent(m_waitSet[kAutoConnectEvent]);
+  return true;
+}
+
+unsigned int CNetClient::Send(const NetMessage* message) {
+  NetClientTrace("Send to queue started", false);
+  if (message != nullptr) {
+    int type = message->GetType();
+    if (type == NETMSG_BINARY || (type >= 300 && type <= 399) || (type >= 400 && type <= 449)) {
+      PackageAndSetToOutputQueue(message);
+    } else {
+      m_sendStore->AddMessage(message->Clone());
+      ReleaseSendSemaphore(1);
+    }
+  }
+  NetClientTrace("Send to queue finished", false);
+  return ++m_sendCount;
+}
+
+void CNetClient::SetNetHandler(NetHandler handler) {
+  m_handler = handler;
+}
+
+int CNetClient::GetConnectionState() {
+  return m_state;
+}
+
+void CNetClient::SetConnectionState(int state) {
+  m_state = state;
+}
+
+void CNetClient::SetError(NetPackage* package, unsigned int code) {
+  package->SetPackageType(PACKAGE_ERROR);
+  NetError error;
+  error.SetErrorCode(code);
+  if (code == NETERR_MESSAGE_REFUSED) {
+    MutexLock lock(m_sendingLock);
+    if (m_sending != nullptr) {
+      error.SetNetObject(m_sending);
+    }
+  }
+  package->SetNetObject(&error);
+}
+
+void CNetClient::SetInformation(NetPackage* package, unsigned int code, int value1, int value2) {
+  package->SetPackageType(PACKAGE_INFORMATION);
+  NetInformation information;
+  information.SetInformationCode(code);
+  information.SetValues(value1, value2);
+  if (code == INFO_MESSAGE_ACCEPTED) {
+    MutexLock lock(m_sendingLock);
+    if (m_sending != nullptr) {
+      information.SetNetObject(m_sending);
+    }
+  }
+  package->SetNetObject(&information);
+}
+
+void CNetClient::Encode(char* /*buffer*/, int /*length*/) {}
+
+void CNetClient::Decode(char* /*buffer*/, int /*length*/) {}
+
+void CNetClient::DeliverPackage(NetPackage* package) {
+  if (m_handler != nullptr) {
+    m_handler(package);
+  }
+}
+
+void CNetClient::ReleaseSendSemaphore(LONG count) {
+  LONG previous = 0;
+  if (m_sendSemaphore != nullptr && ReleaseSemaphore(m_sendSemaphore, count, &previous)) {
+    m_sendSemaphorePrevious = previous;
+  }
+}
+
+bool CNetClient::Close(bool flush) {
+  return CloseClient(flush, true, "Closing NetClient !!!", "*****T O T A L   T R A N S F E R E D*****");
+}
+
+bool CNetClient::CloseClient(bool flush, bool disconnect, const char* closing, const char* totalsTitle) {
+  NetClientTrace(closing, false);
+  m_open = false;
+  if (disconnect && m_state == STATE_LOGGEDIN) {
+    SendDisconnect();
+  }
+  m_state = STATE_CLOSED;
+  StopThreads();
+  if (flush) {
+    m_sendStore->RemoveAllMessages();
+    m_inputStore->RemoveAllNetMessages();
+    m_fragmentStore->RemoveAllNetMessages();
+    MutexLock lock(m_sendingLock);
+    m_sending = nullptr;
+  }
+  CloseIf(m_sendSemaphore);
+  WSACleanup();
+  ReleaseConnection();
+  char totals[300];
+  std::snprintf(totals, sizeof totals,
+                "\r\n*************************************************\r\n%s\r\nSent     - %u bytes\r\nReceived - %u "
+                "bytes\r\n*************************************************",
+                totalsTitle, m_bytesSent.load(), m_bytesReceived.load());
+  NetClientTrace(totals, false);
+  return true;
+}
+
+void CNetClient::StopThreads() {
+  if (m_netThread == nullptr && m_sendThread == nullptr && m_mainThread == nullptr) {
+    return;
+  }
+  m_state = STATE_CLOSED;
+  if (m_sendSemaphore != nullptr) {
+    ReleaseSemaphore(m_sendSemaphore, 1, nullptr);
+  }
+  if (m_sendKillEvent != nullptr) {
+    SetEvent(m_sendKillEvent);
+  }
+  ResumeNetThread();
+  if (m_socketKillEvent != nullptr) {
+    SetEvent(m_socketKillEvent);
+  }
+  SetEvent(m_waitSet[kQuitEvent]);
+  DWORD self = GetCurrentThreadId();
+  struct Worker {
+    HANDLE* handle;
+    DWORD id;
+  } workers[] = {{&m_netThread, m_netThreadId}, {&m_sendThread, m_sendThreadId}, {&m_mainThread, m_mainThreadId}};
+  for (Worker& worker : workers) {
+    if (*worker.handle == nullptr) {
+      continue;
+    }
+    if (worker.id != self && WaitForSingleObject(*worker.handle, kThreadWaitMs) != WAIT_OBJECT_0) {
+      NetClientTrace("A thread did not end in time; waiting for it", false);
+      WaitForSingleObject(*worker.handle, INFINITE);
+    }
+    CloseIf(*worker.handle);
+  }
+  SOCKET socket = m_socket.exchange(INVALID_SOCKET);
+  if (socket != INVALID_SOCKET) {
+    closesocket(socket);
+  }
+  CloseIf(m_sendOverlapped.hEvent);
+  CloseIf(m_recvOverlapped.hEvent);
+  CloseIf(m_socketEvent);
+  CloseIf(m_socketKillEvent);
+  CloseIf(m_responseEvent);
+  CloseIf(m_sendKillEvent);
+}
+
+// ---- Engine, threads, fragments: as CNetClient3 ----------------------------------------------------
+
+void CNetClient::PackageAndSetToOutputQueue(const NetMessage* message) {
+  int type = message->GetType();
+  int priority = message->GetPriority();
+  if (type >= 300 && type <= 399) {
+    NetMessage* encoded = MakeMessage(type, priority);
+    std::string data = PartBytes(*message, 0);
+    AddBase64Part(encoded, data.data(), data.size());
+    int count = message->GetConstDataList().GetCount();
+    for (int i = 1; i < count; ++i) {
+      encoded->GetDataList().AddText(Wire::PartText(*message, i).c_str());
+    }
+    m_sendStore->AddMessage(encoded);
+    ReleaseSendSemaphore(1);
+    return;
+  }
+  std::string id = Wire::PartText(*message, 0);
+  std::string data = PartBytes(*message, 1);
+  std::vector<char> text(2 * data.size() + 3);
+  unsigned int length = CBase64::Encode(data.data(), static_cast<unsigned int>(data.size()), text.data()) - 1;
+  constexpr unsigned int kChunk = 2048;
+  unsigned int n = length / kChunk + 1;
+  for (unsigned int k = 1; k <= n; ++k) {
+    unsigned int start = (k - 1) * kChunk;
+    unsigned int size = start < length ? (length - start < kChunk ? length - start : kChunk) : 0;
+    NetMessage* fragment = MakeMessage(type, priority);
+    fragment->GetDataList().AddText(id.c_str());
+    char position[32];
+    std::snprintf(position, sizeof position, "%u/%u", k, n);
+    fragment->GetDataList().AddText(position);
+    std::string piece(text.data() + start, size);
+    fragment->GetDataList().AddText(piece.c_str());
+    m_sendStore->AddMessage(fragment);
+    ReleaseSendSemaphore(1);
+  }
+}
+
+void CNetClient::ClearTempList(int id) {
+  for (int i = m_fragmentStore->GetCount() - 1; i >= 0; --i) {
+    NetMessage* held = m_fragmentStore->GetNetMessage(i);
+    if (held != nullptr && static_cast<int>(Wire::ReadNumber(Wire::PartText(*held, 0))) == id) {
+      m_fragmentStore->RemoveNetMessage(i);
+    }
+  }
+}
+
+void CNetClient::RequestVPromoBlock(const char* id, int block) {
+  NetMessage request;
+  request.SetType(NETMSG_VPROMO);
+  request.SetPriority(2);
+  request.GetDataList().AddText("3");
+  request.GetDataList().AddText(id != nullptr ? id : "");
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", block);
+  number[5] = '\0';
+  request.GetDataList().AddText(number);
+  Send(&request);
+}
+
+void CNetClient::UnPackageAndSetToInputQueue(const NetMessage* message) {
+  NetClientTrace("UnPackageAndSetToInputQueue", false);
+  int type = message->GetType();
+  NetPackage package;
+  auto deliver = [&](NetMessage* built) {
+    package.SetPackageType(PACKAGE_MESSAGE);
+    package.SetNetObject(built);
+    DeliverPackage(&package);
+    delete built;
+  };
+  if (type == NETMSG_UPDATE) {
+    NetMessage* chunk = MakeMessage(NETMSG_UPDATE, 2);
+    for (int i = 0; i < 3; ++i) {
+      chunk->GetDataList().AddText(Wire::PartText(*message, i).c_str());
+    }
+    std::string bytes = DecodeText(Wire::PartText(*message, 3));
+    chunk->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+    deliver(chunk);
+    return;
+  }
+  if (type >= 300 && type <= 399) {
+    NetMessage* decoded = MakeMessage(type, message->GetPriority());
+    std::string bytes = DecodeText(Wire::PartText(*message, 0));
+    bytes.push_back('\0');
+    decoded->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+    int count = message->GetConstDataList().GetCount();
+    for (int i = 1; i < count; ++i) {
+      decoded->GetDataList().AddText(Wire::PartText(*message, i).c_str());
+    }
+    deliver(decoded);
+    return;
+  }
+  if (type == NETMSG_VPROMO) {
+    SetEvent(m_responseEvent);
+    if (ReadPartZero(*message, 2) && message->GetConstDataList().GetCount() == 4) {
+      delete m_blockAnnouncement;
+      m_blockAnnouncement = message->Clone();
+      RequestVPromoBlock(Wire::PartText(*message, 3).c_str(), 0);
+      return;
+    }
+    if (!ReadPartZero(*message, 3)) {
+      deliver(message->Clone());
+      return;
+    }
+    // A block: only for the data block that was announced.
+    if (m_blockAnnouncement == nullptr || Wire::PartText(*m_blockAnnouncement, 3) != Wire::PartText(*message, 1)) {
+      NetClientTrace("Data block without its announcement ignored", false);
+      return;
+    }
+  }
+  // The fragment path: types 8 (part 0 "4"), 10, 21 (part 0 "3") and 400 to 449.
+  int idIndex = type == NETMSG_PICTURES || type == NETMSG_VPROMO ? 1 : 0;
+  std::string id = Wire::PartText(*message, idIndex);
+  std::string position = Wire::PartText(*message, idIndex + 1);
+  int k = 0;
+  int n = 0;
+  if (!Wire::ParseFragmentPosition(position, &k, &n) ||
+      message->GetConstDataList().GetNodeAt(idIndex + 2) == nullptr) {
+    NetClientTrace("Fragment with a bad position ignored", false);
+    return;
+  }
+  auto sameFragmentSet = [&](const NetMessage& held, int* heldK) {
+    int hk = 0;
+    int hn = 0;
+    if (held.GetType() != type || Wire::PartText(held, idIndex) != id ||
+        !Wire::ParseFragmentPosition(Wire::PartText(held, idIndex + 1), &hk, &hn) || hn != n) {
+      return false;
+    }
+    *heldK = hk;
+    return true;
+  };
+  if (k == 1) {
+    if (type == NETMSG_PICTURES) {
+      SetEvent(m_responseEvent);
+    } else if (type == NETMSG_BINARY || (type >= 400 && type <= 449)) {
+      ClearTempList(static_cast<int>(Wire::ReadNumber(id)));
+    }
+  }
+  for (int i = 0; i < m_fragmentStore->GetCount(); ++i) {
+    const NetMessage* held = m_fragmentStore->GetNetMessage(i);
+    int heldK = 0;
+    if (held != nullptr && sameFragmentSet(*held, &heldK) && heldK == k) {
+      NetClientTrace("Repeated fragment ignored", false);
+      return;
+    }
+  }
+  m_fragmentStore->AddNetMessage(message->Clone());
+  if (k < n) {
+    if (type == NETMSG_VPROMO) {
+      RequestVPromoBlock(id.c_str(), k);
+    } else {
+      SetInformation(&package, INFO_FRAGMENT_PROGRESS, k, n);
+      DeliverPackage(&package);
+    }
+    return;
+  }
+  // The last fragment: join the chunks in their order; a payload with a fragment missing is dropped.
+  std::vector<std::string> chunks(static_cast<size_t>(n));
+  std::vector<bool> present(static_cast<size_t>(n), false);
+  int found = 0;
+  for (int i = m_fragmentStore->GetCount() - 1; i >= 0; --i) {
+    const NetMessage* held = m_fragmentStore->GetNetMessage(i);
+    int heldK = 0;
+    if (held == nullptr || !sameFragmentSet(*held, &heldK)) {
+      continue;
+    }
+    if (!present[static_cast<size_t>(heldK - 1)]) {
+      present[static_cast<size_t>(heldK - 1)] = true;
+      chunks[static_cast<size_t>(heldK - 1)] = Wire::PartText(*held, idIndex + 2);
+      ++found;
+    }
+    m_fragmentStore->RemoveNetMessage(i);
+  }
+  if (found != n) {
+    NetClientTrace("Payload with missing fragments dropped", false);
+    return;
+  }
+  std::string joined;
+  for (const std::string& chunk : chunks) {
+    joined += chunk;
+  }
+  std::string bytes = DecodeText(joined);
+  bytes.push_back('\0');
+  NetMessage* whole = MakeMessage(type, 2);
+  if (type == NETMSG_VPROMO) {
+    for (int i = 0; i < 3; ++i) {
+      whole->GetDataList().AddText(Wire::PartText(*m_blockAnnouncement, i).c_str());
+    }
+  } else if (type == NETMSG_PICTURES) {
+    whole->GetDataList().AddText(Wire::PartText(*message, 0).c_str());
+    whole->GetDataList().AddText(id.c_str());
+    whole->GetDataList().AddText(position.c_str());
+  } else if (type == NETMSG_BINARY) {
+    whole->GetDataList().AddText(id.c_str());
+    whole->GetDataList().AddText(position.c_str());
+  } else {
+    whole->GetDataList().AddText(id.c_str());
+  }
+  whole->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+  deliver(whole);
+}
+
+enNETTYPE CNetClient::GetNetworkType() {
+  RASCONN connections[20] = {};
+  connections[0].dwSize = sizeof(RASCONN);
+  DWORD bytes = sizeof connections;
+  DWORD count = 0;
+  if (RasEnumConnections(connections, &bytes, &count) != 0 || count == 0) {
+    NetClientTrace("Connection type: WiFi", false);
+    return NETTYPE_WIFI;
+  }
+  enNETTYPE result = NETTYPE_WIFI;
+  for (DWORD i = 0; i < count && i < 20; ++i) {
+    RASCONNSTATUS status{};
+    status.dwSize = sizeof status;
+    if (RasGetConnectStatus(connections[i].hrasconn, &status) != 0 || status.rasconnstate != RASCS_Connected) {
+      continue;
+    }
+    std::u16string device(status.szDeviceName);
+    if (device == u"Serial on USB") {
+      NetClientTrace("Connection type: ActivSync", false);
+      return NETTYPE_ACTIVESYNC;
+    }
+    if (device == u"Cellular Line") {
+      result = NETTYPE_CELLULAR;
+    }
+  }
+  return result;
+}
+
+char* CNetClient::GetNextHostName() {
+  char* hosts[4] = {m_params.dns, m_params.ip, m_params.defaultDns, m_params.defaultIp};
+  int index = m_hostIndex + 1;
+  if (index > 3) {
+    index = 0;
+    ++m_reconCount;
+    Sleep(static_cast<DWORD>(m_params.reconnectDelay > 0 ? m_params.reconnectDelay : 0));
+  }
+  m_hostIndex = index;
+  return hosts[index][0] != '\0' ? hosts[index] : nullptr;
+}
+
+int CNetClient::GetReconCount() {
+  return m_reconCount;
+}
+
+int CNetClient::IncreaseReconCount() {
+  return ++m_reconCount;
+}
+
+void CNetClient::ZeroReconCount() {
+  m_reconCount = 0;
+}
+
+void CNetClient::GetSockError(bool reconnect, int errorCode) {
+  if (errorCode == 0) {
+    errorCode = WSAGetLastError();
+  }
+  NetClientTrace(SocketErrorText(errorCode).c_str(), false);
+  m_connecting = false;
+  m_connected = false;
+  if (reconnect) {
+    SetEvent(m_waitSet[kReconnectEvent]);
+  }
+}
+
+bool CNetClient::Connect() {
+  if (m_state == STATE_CLOSED) {
+    return false;
+  }
+  if (m_mode == -1) {
+    m_mode = CONNTYPE_DIRECT;
+  }
+  if (m_netThread != nullptr && WaitForSingleObject(m_netThread, 0) == WAIT_OBJECT_0) {
+    CloseIf(m_netThread);
+    if (m_socketEvent == nullptr) {
+      m_socketEvent = WSACreateEvent();
+    }
+    m_netThreadRunning = false;
+    ResetEvent(m_netResumeEvent);
+    m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
+    if (m_netThread != nullptr) {
+      ResumeThread(m_netThread);
+    }
+  }
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 0), &data) != 0) {
+    GetSockError(false, 0);
+    return false;
+  }
+  // A socket left from an attempt that never connected is closed before a new one is made.
+  SOCKET old = m_socket.exchange(INVALID_SOCKET);
+  if (old != INVALID_SOCKET) {
+    closesocket(old);
+  }
+  SOCKET socket = WSASocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+  if (socket == INVALID_SOCKET) {
+    GetSockError(false, 0);
+    return false;
+  }
+  m_socket = socket;
+  m_tunnelUp = false;
+  ResumeNetThread();
+  int off = 0;
+  int on = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&off), sizeof off);
+  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+  std::string host = CurrentHost();
+  unsigned long address = inet_addr(host.c_str());
+  if (address == INADDR_NONE) {
+    hostent* entry = gethostbyname(host.c_str());
+    if (entry == nullptr || entry->h_addr_list[0] == nullptr) {
+      // An unknown name is skipped: never a connection to an empty address.
+      NetClientTrace("gethostbyname return NULL", false);
+      GetSockError(false, 0);
+      m_socket = INVALID_SOCKET;
+      closesocket(socket);
+      if (m_workingMode == -1) {
+        m_attemptCount = 2;  // the next step moves on to the next host
+      }
+      SetEvent(m_waitSet[kReconnectEvent]);
+      return false;
+    }
+    std::memcpy(&address, entry->h_addr_list[0], 4);
+    address &= 0xffffffffu;
+  }
+  std::memset(&m_serverAddress, 0, sizeof m_serverAddress);
+  m_serverAddress.sin_family = AF_INET;
+  int port = m_mode == CONNTYPE_HTTP_CONNECT ? m_proxyPort.load() : m_port.load();
+  m_serverAddress.sin_port = htons(static_cast<u_short>(port));
+  m_serverAddress.sin_addr.s_addr = static_cast<ULONG>(address);
+  char trace[400];
+  std::snprintf(trace, sizeof trace, "Connecting to HOST: %s PORT: %d conntype=%d....", host.c_str(), port, m_mode.load());
+  NetClientTrace(trace, false);
+  m_connecting = true;
+  if (WSAConnect(socket, reinterpret_cast<const sockaddr*>(&m_serverAddress), sizeof m_serverAddress, nullptr, nullptr,
+                 nullptr, nullptr) == SOCKET_ERROR) {
+    int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      GetSockError(true, error);
+      return false;
+    }
+  }
+  if (WSAEventSelect(socket, m_socketEvent, FD_READ | FD_CONNECT | FD_CLOSE) == SOCKET_ERROR) {
+    GetSockError(true, 0);
+    return false;
+  }
+  NetClientTrace("WSAConnect complete successfully.", false);
+  return true;
+}
+
+void CNetClient::ShutDown() {
+  NetClientTrace("Socket shutdown", false);
+  m_tunnelUp = false;
+  m_connected = false;
+  SOCKET socket = m_socket.exchange(INVALID_SOCKET);
+  if (socket != INVALID_SOCKET) {
+    shutdown(socket, SD_SEND);
+    closesocket(socket);
+  }
+  m_state = STATE_DISCONNECTED;
+  SuspendNetThread();
+}
+
+void CNetClient::ReleaseConnection() {
+  m_waitSet[kConnMgrSlot] = m_waitSet[kConnectEvent];
+  if (m_connection != nullptr) {
+    ConnMgrReleaseConnection(m_connection, 0);
+    m_connection = nullptr;
+  }
+}
+
+void CNetClient::ReConnect(DWORD delayMs, bool step) {
+  if (m_state == STATE_CLOSED || m_state == STATE_DISCONNECTING) {
+    return;
+  }
+  char trace[120];
+  std::snprintf(trace, sizeof trace, "Reconnecting... Reconnect Count=%d, Attempt Count=%d", m_reconCount.load(),
+                m_attemptCount.load());
+  NetClientTrace(trace, false);
+  if (m_reconCount >= m_maxReconCount) {
+    // The older client reports without shutting the socket down first.
+    NetClientTrace("ReconCount=MAXRECONCOUNT Set to Application Connection Refused ...", false);
+    NetPackage package;
+    SetError(&package, NETERR_CONNECTION_REFUSED);
+    // The refusal carries no attachment.
+    NetError bare;
+    bare.SetErrorCode(NETERR_CONNECTION_REFUSED);
+    package.SetNetObject(&bare);
+    DeliverPackage(&package);
+    return;
+  }
+  if (!step) {
+    ReleaseConnection();
+    Sleep(delayMs);
+    ++m_reconCount;
+    SetEvent(m_waitSet[kAutoConnectEvent]);
+    return;
+  }
+  if (m_connecting) {
+    return;
+  }
+  ++m_attemptCount;
+  if (m_workingMode != -1) {
+    ++m_reconCount;
+  } else if (m_attemptCount == 1 || m_attemptCount == 2) {
+    m_mode = m_attemptCount.load();
+  } else {
+    m_mode = CONNTYPE_DIRECT;
+    m_attemptCount = 0;
+    char* host = GetNextHostName();
+    ++m_reconCount;
+    if (host == nullptr) {
+      NetClientTrace("GetNextHostName() return NULL", false);
+      m_attemptCount = 2;
+      SetEvent(m_waitSet[kReconnectEvent]);
+      return;
+    }
+    m_currentHost = host;
+    if (m_reconCount == 1) {
+      // A new round over the hosts wants a fresh data link; its connected status connects.
+      m_cellularBrowsed = false;
+      if (m_state != STATE_DISCONNECTED) {
+        ShutDown();
+      }
+      ReleaseConnection();
+      Sleep(delayMs);
+      SetEvent(m_waitSet[kAutoConnectEvent]);
+      return;
+    }
+  }
+  if (m_state != STATE_DISCONNECTED) {
+    ShutDown();
+  }
+  Sleep(delayMs);
+  SetEvent(m_waitSet[kConnectEvent]);
+}
+
+bool CNetClient::AutoConnect() {
+  ReleaseConnection();
+  m_connecting = true;
+  GUID network{};
+  DWORD index = 0;
+  ConnMgrMapURL(kConnMgrProbeUrl, &network, &index);
+  HANDLE ready = ConnMgrApiReadyEvent();
+  if (ready != nullptr) {
+    WaitForSingleObject(ready, kConnMgrReadyWaitMs);
+    CloseHandle(ready);
+  }
+  CONNMGR_CONNECTIONINFO info{};
+  info.cbSize = sizeof info;
+  info.dwParams = CONNMGR_PARAM_GUIDDESTNET;
+  info.dwFlags = 0;
+  info.dwPriority = CONNMGR_PRIORITY_USERINTERACTIVE;
+  info.bExclusive = FALSE;
+  info.bDisabled = FALSE;
+  info.guidDestNet = network;
+  HANDLE connection = nullptr;
+  if (FAILED(ConnMgrEstablishConnection(&info, &connection)) || connection == nullptr) {
+    NetClientTrace("Could not configure connection with ConnectionManager", false);
+    return false;
+  }
+  m_connection = connection;
+  m_waitSet[kConnMgrSlot] = connection;
+  WCHAR guid[40];
+  StringFromGUID2(network, guid, 40);
+  std::string text = "Connecting to - ";
+  for (int i = 0; guid[i] != 0; ++i) {
+    text += static_cast<char>(guid[i]);
+  }
+  NetClientTrace(text.c_str(), false);
+  return true;
+}
+
+bool CNetClient::CheckConnManagerStatus(DWORD status, bool trace) {
+  if (trace) {
+    NetClientTrace(ConnManagerStatusText(status).c_str(), false);
+  }
+  return status == CONNMGR_STATUS_CONNECTED || status == CONNMGR_STATUS_WAITINGCONNECTIONABORT;
+}
+
+std::string CNetClient::BrowseUrl() const {
+  std::string url(m_params.browseUrl);
+  if (!url.empty() && inet_addr(url.c_str()) != INADDR_NONE) {
+    return "http://" + url + "/";
+  }
+  return url;
+}
+
+bool CNetClient::BrowseInet() {
+  std::string url = BrowseUrl();
+  std::u16string wideUrl(url.begin(), url.end());
+  HINTERNET session = InternetOpenW(u"Mozila/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (session == nullptr) {
+    return false;
+  }
+  WCHAR host[256] = {};
+  WCHAR path[512] = {};
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = 512;
+  if (!InternetCrackUrlW(wideUrl.c_str(), 0, 0, &parts)) {
+    InternetCloseHandle(session);
+    return false;
+  }
+  HINTERNET connection = InternetConnectW(session, host, parts.nPort != 0 ? parts.nPort : INTERNET_DEFAULT_HTTP_PORT,
+                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (connection == nullptr) {
+    InternetCloseHandle(session);
+    return false;
+  }
+  LPCWSTR accept[2] = {u"*/*", nullptr};
+  HINTERNET request = HttpOpenRequestW(connection, u"GET", nullptr, u"HTTP/1.0", path, accept,
+                                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+  DWORD timeout = 5000;
+  bool ok = request != nullptr && InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout) &&
+            HttpSendRequestW(request, u"Content-Type: text/*\r\n", 0xFFFFFFFFu, nullptr, 0);
+  if (ok) {
+    DWORD available = 0;
+    InternetQueryDataAvailable(request, &available, 0, 0);
+    std::vector<char> buffer(3200);
+    DWORD read = 0;
+    InternetReadFile(request, buffer.data(), available < 3200 ? available : 3200, &read);
+    m_cellularBrowsed = true;
+  }
+  if (request != nullptr) {
+    InternetCloseHandle(request);
+  }
+  InternetCloseHandle(connection);
+  InternetCloseHandle(session);
+  return ok;
+}
+
+void CNetClient::SuspendNetThread() {
+  if (m_netThreadRunning) {
+    m_netThreadRunning = false;
+    ResetEvent(m_netResumeEvent);
+  }
+}
+
+void CNetClient::ResumeNetThread() {
+  if (!m_netThreadRunning) {
+    m_netThreadRunning = true;
+    SetEvent(m_netResumeEvent);
+  }
+}
+
+void CNetClient::DrainReceived() {
+  SOCKET socket = m_socket;
+  for (int round = 0; round < 64; ++round) {
+    char buffer[Wire::kMaxRead + 1] = {};
+    int n = recv(socket, buffer, static_cast<int>(Wire::kMaxRead), 0);
+    if (n <= 0) {
+      break;
+    }
+    m_bytesReceived += static_cast<unsigned int>(n);
+    m_keepAlivePending = false;
+    SetToCacheBuf(buffer, n);
+  }
+}
+
+DWORD CNetClient::MainThread(LPVOID client) {
+  static_cast<CNetClient*>(client)->MainThreadProc();
+  return 0;
+}
+
+DWORD CNetClient::NetEventThread(LPVOID client) {
+  static_cast<CNetClient*>(client)->NetEventThreadProc();
+  return 0;
+}
+
+DWORD CNetClient::SendDataThread(LPVOID client) {
+  static_cast<CNetClient*>(client)->SendDataThreadProc();
+  return 0;
+}
+
+void CNetClient::MainThreadProc() {
+  while (!m_mainQuit) {
+    DWORD result = WaitForMultipleObjects(kWaitSetSize, m_waitSet, FALSE, kMainWaitMs);
+    if (result == WAIT_TIMEOUT) {
+      PeriodicChecks();
+      continue;
+    }
+    if (result >= WAIT_OBJECT_0 + kWaitSetSize) {
+      Sleep(kStepDelayMs);  // a failed wait: do not spin
+      continue;
+    }
+    switch (result - WAIT_OBJECT_0) {
+      case kConnectEvent:
+        ResetEvent(m_waitSet[kConnectEvent]);
+        Connect();
+        break;
+      case kCloseEvent:
+        ResetEvent(m_waitSet[kCloseEvent]);
+        break;
+      case kReconnectEvent:
+        ResetEvent(m_waitSet[kReconnectEvent]);
+        ReConnect(kStepDelayMs, true);
+        break;
+      case kQuitEvent:
+        ResetEvent(m_waitSet[kQuitEvent]);
+        m_mainQuit = true;
+        break;
+      case kConnMgrSlot: {
+        ResetEvent(m_waitSet[kConnMgrSlot]);
+        DWORD status = 0;
+        if (m_connection != nullptr && SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status))) {
+          OnConnMgrStatus(status);
+        }
+        break;
+      }
+      case kAutoConnectEvent:
+        ResetEvent(m_waitSet[kAutoConnectEvent]);
+        AutoConnect();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CNetClient::OnConnMgrStatus(DWORD status) {
+  CheckConnManagerStatus(status, true);
+  if (status == CONNMGR_STATUS_DISCONNECTED) {
+    NetClientTrace("Connection status changed: No connection!!! (Disconnected)", false);
+  } else if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
+    NetClientTrace("Connection status changed: No connection!!!(Connection lost)", false);
+  } else if (status == CONNMGR_STATUS_CONNECTED) {
+    NetClientTrace("Connection status changed: Connected!!!", false);
+  } else if ((status & CONNMGR_STATUS_WAITINGCONNECTION) != 0) {
+    NetClientTrace("Connection status changed: Waiting for Connection", false);
+  }
+  if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
+    if (m_state != STATE_CLOSED) {
+      m_state = STATE_DISCONNECTED;
+      if (m_firstLoginPending) {
+        m_reconCount = m_maxReconCount.load();
+      }
+      ReConnect(kStepDelayMs, false);
+    }
+    return;
+  }
+  if (status != CONNMGR_STATUS_CONNECTED) {
+    return;  // waiting, or any other report
+  }
+  m_connecting = false;
+  enNETTYPE type = GetNetworkType();
+  if (type == NETTYPE_CELLULAR && !m_cellularBrowsed) {
+    BrowseInet();
+  } else if (type == NETTYPE_ACTIVESYNC && m_firstLoginPending) {
+    std::string url = BrowseUrl();
+    std::u16string wide(url.begin(), url.end());
+    if (!InternetCheckConnectionW(wide.c_str(), FLAG_ICC_FORCE_CONNECTION, 0)) {
+      NetClientTrace("InternetCheckConnection error", false);
+      m_reconCount = m_maxReconCount.load();
+      ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
+      return;
+    }
+    NetClientTrace("InternetCheckConnection OK", false);
+  }
+  if (m_connected) {
+    ZeroReconCount();
+    if (m_mode == -1) {
+      m_mode = CONNTYPE_DIRECT;
+    }
+    m_state = STATE_LOGGEDIN;
+    LONG difference = m_sendStore->GetCount() - m_sendSemaphorePrevious;
+    char trace[64];
+    std::snprintf(trace, sizeof trace, "Message in Send queue =%d", m_sendStore->GetCount());
+    NetClientTrace(trace, false);
+    if (difference > 0) {
+      ReleaseSendSemaphore(difference);
+    } else {
+      SendKeepAlive();
+    }
+    return;
+  }
+  Connect();
+}
+
+void CNetClient::PeriodicChecks() {
+  if (m_connecting) {
+    return;
+  }
+  if (m_connection != nullptr) {
+    DWORD status = 0;
+    if (SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status)) && (status & CONNMGR_STATUS_DISCONNECTED) != 0 &&
+        m_state != STATE_CLOSED) {
+      m_state = STATE_DISCONNECTED;
+      ReConnect(kStepDelayMs, false);
+      return;
+    }
+  }
+  DWORD now = GetTickCount();
+  DWORD sinceSend = now - m_lastSendTick;
+  if (sinceSend >= kResponseTimeoutMs && m_responseAwaited) {
+    NetClientTrace("Response Time Out...", false);
+    if (m_keepAlivePending) {
+      SetEvent(m_waitSet[kReconnectEvent]);
+    } else {
+      SendKeepAlive();
+    }
+    return;
+  }
+  DWORD sinceReceive = now - m_lastReceiveTick;
+  if (sinceReceive >= kResponseTimeoutMs && !m_responseAwaited && m_state == STATE_LOGGEDIN) {
+    SendKeepAlive();
+  }
+}
+
+void CNetClient::NetEventThreadProc() {
+  m_netQuit = false;
+  while (!m_netQuit) {
+    if (!m_netThreadRunning) {
+      HANDLE pause[2] = {m_netResumeEvent, m_socketKillEvent};
+      WaitForMultipleObjects(2, pause, FALSE, INFINITE);
+    }
+    WSAEVENT events[2] = {m_socketEvent, m_socketKillEvent};
+    DWORD result = WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
+    if (result == WSA_WAIT_FAILED) {
+      NetClientTrace("WSAWaitForMultipleEvents return false (WSA_WAIT_FAILED)", false);
+      GetSockError(true, 0);
+      break;
+    }
+    if (result == WSA_WAIT_EVENT_0 + 1) {
+      NetClientTrace("WSAWaitForMultipleEvents: Kill event", false);
+      m_connected = false;
+      SOCKET socket = m_socket.exchange(INVALID_SOCKET);
+      if (socket != INVALID_SOCKET) {
+        shutdown(socket, SD_SEND);
+        closesocket(socket);
+      }
+      m_netQuit = true;
+      break;
+    }
+    WSANETWORKEVENTS network{};
+    if (WSAEnumNetworkEvents(m_socket, m_socketEvent, &network) == SOCKET_ERROR) {
+      NetClientTrace("WSAEnumNetworkEvents return SOCKET_ERROR", false);
+      WSAResetEvent(m_socketEvent);
+      GetSockError(false, 0);
+      if (m_state == STATE_CLOSED) {
+        break;
+      }
+      continue;
+    }
+    long set = network.lNetworkEvents;
+    if (set == FD_READ) {
+      NetClientTrace("WSAEnumNetworkEvents: FD_READ", false);
+      if (network.iErrorCode[FD_READ_BIT] != 0) {
+        GetSockError(true, network.iErrorCode[FD_READ_BIT]);
+      } else {
+        ReadData();
+      }
+    } else if (set == FD_CONNECT) {
+      NetClientTrace("WSAEnumNetworkEvents: FD_CONNECT", false);
+      if (network.iErrorCode[FD_CONNECT_BIT] != 0) {
+        GetSockError(true, network.iErrorCode[FD_CONNECT_BIT]);
+      } else {
+        m_connecting = false;
+        m_connected = true;
+        m_state = STATE_CONNECTED;
+        if (m_responseAwaited) {
+          NetClientTrace("SendState is true", false);
+          SetEvent(m_responseEvent);
+        }
+        ReleaseSendSemaphore(1);
+      }
+    } else if ((set & FD_CLOSE) != 0 && (set & ~(FD_CLOSE | FD_READ)) == 0) {
+      // A close, possibly together with the last data: the data is delivered first.
+      NetClientTrace("WSAEnumNetworkEvents: FD_CLOSE", false);
+      DrainReceived();
+      m_connected = false;
+      int code = network.iErrorCode[FD_CLOSE_BIT];
+      GetSockError(true, code != 0 ? code : WSAECONNRESET);
+    }
+  }
+  SOCKET socket = m_socket;
+  if (socket != INVALID_SOCKET) {
+    WSAEventSelect(socket, nullptr, 0);
+  }
+  NetClientTrace("NetEvent Thread exited !", false);
+}
+
+bool CNetClient::ReadPartZero(const NetMessage& message, unsigned int value) const {
+  return Wire::ReadNumber(Wire::PartText(message, 0)) == value;
+}
+
+void CNetClient::Deliver() {
+  m_lastReceiveTick = GetTickCount();
+  while (m_inputStore->GetCount() > 0) {
+    NetMessage* message = m_inputStore->GetFirstNetMessage();
+    if (message == nullptr) {
+      break;
+    }
+    int type = message->GetType();
+    NetPackage package;
+    auto deliverMessage = [&] {
+      package.SetPackageType(PACKAGE_MESSAGE);
+      package.SetNetObject(message);
+      DeliverPackage(&package);
+    };
+    if (type == NETMSG_CLOSE) {
+      SetError(&package, Wire::ReadNumber(Wire::PartText(*message, 0)));
+      DeliverPackage(&package);
+      m_workingMode = m_mode.load();
+      m_state = STATE_CLOSED;
+    } else if (type == NETMSG_LOGIN) {
+      DeliverLoginReply(message);
+    } else if (type == 2 || type == 3) {
+      SetEvent(m_responseEvent);
+      deliverMessage();
+    } else if (type == 4) {
+      if (!ReadPartZero(*message, 3)) {
+        SetEvent(m_responseEvent);
+      }
+      deliverMessage();
+    } else if (type == 5 || type == 6) {
+      deliverMessage();
+    } else if (type == NETMSG_VERDICT) {
+      if (Wire::ReadNumber(Wire::PartText(*message, 0)) != 0) {
+        SetInformation(&package, INFO_MESSAGE_ACCEPTED, 0, 0);
+      } else {
+        SetError(&package, NETERR_MESSAGE_REFUSED);
+      }
+      DeliverPackage(&package);
+      SetEvent(m_responseEvent);
+    } else if (type == NETMSG_PICTURES) {
+      if (ReadPartZero(*message, 4)) {
+        UnPackageAndSetToInputQueue(message);
+      } else {
+        SetEvent(m_responseEvent);
+        deliverMessage();
+      }
+    } else if (type == NETMSG_UPDATE) {
+      if (ReadPartZero(*message, 2)) {
+        UnPackageAndSetToInputQueue(message);
+      } else {
+        deliverMessage();
+      }
+      SetEvent(m_responseEvent);
+    } else if (type == NETMSG_BINARY) {
+      UnPackageAndSetToInputQueue(message);
+    } else if (type == NETMSG_KEEPALIVE) {
+      // dropped
+    } else if (type == NETMSG_VPROMO) {
+      UnPackageAndSetToInputQueue(message);
+    } else if (type >= 300 && type <= 449) {
+      UnPackageAndSetToInputQueue(message);
+    } else if (type >= 20 && type <= 100) {
+      deliverMessage();
+      SetEvent(m_responseEvent);
+    } else {
+      deliverMessage();
+    }
+    m_inputStore->RemoveFirstNetMessage();
+  }
+}
+
+void CNetClient::DeliverLoginReply(NetMessage* reply) {
+  std::string encoded = Wire::PartText(*reply, 1);
+  {
+    MutexLock lock(m_sendingLock);
+    if (m_loginMessage != nullptr) {
+      ListObjects& parts = m_loginMessage->GetDataList();
+      if (parts.GetNodeAt(1) != nullptr && Wire::PartText(*m_loginMessage, 1).empty()) {
+        parts.SetAt(1, encoded.c_str(), static_cast<int>(encoded.size()) + 1);
+      }
+    }
+  }
+  if (reply->GetDataList().GetNodeAt(1) != nullptr) {
+    std::string decoded = DecodeText(encoded);
+    reply->GetDataList().SetAt(1, decoded.c_str(), static_cast<int>(decoded.size()) + 1);
+  }
+  NetPackage package;
+  package.SetPackageType(PACKAGE_MESSAGE);
+  package.SetNetObject(reply);
+  m_state = STATE_LOGGEDIN;
+  ZeroReconCount();
+  m_attemptCount = 0;
+  SetEvent(m_responseEvent);
+  LONG difference = m_sendStore->GetCount() - m_sendSemaphorePrevious;
+  if (difference > 0) {
+    ReleaseSendSemaphore(difference);
+  }
+  if (m_firstLoginPending) {
+    DeliverPackage(&package);
+  }
+  m_firstLoginPending = false;
+  m_workingMode = m_mode.load();
+}
+
+int CNetClient::ReadData() {
+  NetClientTrace("Reading data started", false);
+  char buffer[Wire::kMaxRead + 1] = {};
+  WSABUF wsaBuffer{static_cast<ULONG>(Wire::kMaxRead), buffer};
+  DWORD received = 0;
+  DWORD flags = 0;
+  SOCKET socket = m_socket;
+  WSAResetEvent(m_recvOverlapped.hEvent);
+  if (WSARecv(socket, &wsaBuffer, 1, &received, &flags, &m_recvOverlapped, nullptr) != 0) {
+    int error = WSAGetLastError();
+    if (error != WSA_IO_PENDING) {
+      GetSockError(true, error);
+      return 0;
+    }
+    WSAWaitForMultipleEvents(1, &m_recvOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
+    if (!WSAGetOverlappedResult(socket, &m_recvOverlapped, &received, TRUE, &flags)) {
+      GetSockError(true, WSAGetLastError());
+      return 0;
+    }
+  }
+  if (received == 0) {
+    GetSockError(true, WSAECONNRESET);  // the peer closed
+    return 0;
+  }
+  m_bytesReceived += received;
+  m_keepAlivePending = false;
+  SetToCacheBuf(buffer, static_cast<int>(received));
+  NetClientTrace("Reading data finished", false);
+  return static_cast<int>(received);
+}
+
+std::string CNetClient::CurrentHost() const {
+  const char* host = m_currentHost;
+  return host != nullptr ? std::string(host) : std::string();
+}
+
+bool CNetClient::SendSocket(const char* text, int length, int kind) {
+  if (text == nullptr || length <= 0) {
+    return false;
+  }
+  NetClientTrace("Send started", false);
+  MutexLock writer(m_writeLock);  // one complete body at a time on the socket
+  SOCKET socket = m_socket;
+  size_t offset = 0;
+  int error = 0;
+  while (offset < static_cast<size_t>(length)) {
+    WSABUF buffer{static_cast<ULONG>(static_cast<size_t>(length) - offset), const_cast<char*>(text) + offset};
+    DWORD sent = 0;
+    WSAResetEvent(m_sendOverlapped.hEvent);
+    if (WSASend(socket, &buffer, 1, &sent, 0, &m_sendOverlapped, nullptr) == 0) {
+      offset += sent;
+      continue;
+    }
+    error = WSAGetLastError();
+    if (error != WSA_IO_PENDING) {
+      break;
+    }
+    // Pending: wait in rounds of 2000 ms while the connection lasts.
+    error = 0;
+    for (;;) {
+      WSAWaitForMultipleEvents(1, &m_sendOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
+      DWORD done = 0;
+      DWORD flags = 0;
+      if (WSAGetOverlappedResult(socket, &m_sendOverlapped, &done, FALSE, &flags)) {
+        offset += done;
+        break;
+      }
+      error = WSAGetLastError();
+      if ((error == WSA_IO_INCOMPLETE || error == WSA_IO_PENDING) && m_connected && m_state != STATE_CLOSED) {
+        error = 0;
+        continue;
+      }
+      if (error == 0) {
+        error = WSAECONNABORTED;
+      }
+      break;
+    }
+    if (error != 0) {
+      break;
+    }
+  }
+  if (offset < static_cast<size_t>(length)) {
+    NetClientTrace("SendData WSAGetOverlappedResult return false", false);
+    m_responseAwaited = true;
+    if (m_connected) {
+      GetSockError(true, error != 0 ? error : WSAECONNRESET);
+    }
+    return false;
+  }
+  m_bytesSent += static_cast<unsigned int>(length);
+  char count[64];
+  std::snprintf(count, sizeof count, " Bytes sent = %d\r\nSendData finished", length);
+  TraceData("S E N T>>>: ", std::string(text, static_cast<size_t>(length)) + count, 0);
+  m_lastSendTick = GetTickCount();
+  m_responseAwaited = true;
+  if (kind == NETMSG_CLOSE) {
+    SetEvent(m_disconnectSentEvent);
+  }
+  return true;
+}
+
+// ---- What differs from CNetClient3: bare bodies --------------------------------------------------
+
+void CNetClient::SendDataThreadProc() {
+  m_sendQuit = false;
+  while (!m_sendQuit) {
+    if (WaitForSingleObject(m_sendSemaphore, INFINITE) != WAIT_OBJECT_0) {
+      break;
+    }
+    if (m_state == STATE_CLOSED) {
+      m_sendQuit = true;
+      break;
+    }
+    if (m_connected && m_state != STATE_DISCONNECTED) {
+      int r = SendData();
+      if (r == 0 && m_state == STATE_LOGGEDIN) {
+        continue;
+      }
+      HANDLE waits[2] = {m_responseEvent, m_sendKillEvent};
+      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        m_sendQuit = true;
+        break;
+      }
+      ResetEvent(m_responseEvent);
+      m_responseAwaited = false;
+      if (m_state == STATE_LOGGEDIN && r > 0) {
+        MutexLock lock(m_sendingLock);
+        m_sending = nullptr;
+        m_sendStore->RemoveTopMessage(r);
+      }
+    } else if (m_reconCount == m_maxReconCount) {
+      --m_reconCount;
+      SetEvent(m_waitSet[kConnectEvent]);
+    }
+  }
+  NetClientTrace("SendData Thread exited !", false);
+}
+
+int CNetClient::SendData() {
+  NetClientTrace("SendData started", false);
+  NetMessage* message = nullptr;
+  int result = 0;
+  if (m_state == STATE_LOGGEDIN) {
+    message = m_sendStore->GetTopMessageOrNull();
+    if (message == nullptr) {
+      NetClientTrace("There is no data to send", false);
+      return 0;
+    }
+    result = message->GetPriority() < 1 ? 1 : message->GetPriority() > 5 ? 5 : message->GetPriority();
+  }
+  std::string body;
+  int type = 0;
+  {
+    MutexLock lock(m_sendingLock);
+    if (message == nullptr) {
+      message = m_loginMessage;
+    }
+    if (message == nullptr) {
+      return 0;
+    }
+    m_sending = message;
+    body = Wire::BodyText(*message);
+    type = message->GetType();
+  }
+  std::string text;
+  if (m_mode == CONNTYPE_HTTP_CONNECT && !m_tunnelUp) {
+    text = Wire::ConnectRequest(CurrentHost(), m_port);
+  } else if (m_mode == CONNTYPE_HTTP_POST) {
+    text = Wire::PostHead(body.size(), CurrentHost(), m_port) + body;
+  } else {
+    text = body;
+  }
+  if (text.size() > Wire::kMaxWrite) {
+    // A body that can never fit one write leaves the queue with an error report.
+    NetPackage package;
+    SetError(&package, NETERR_MESSAGE_REFUSED);
+    {
+      MutexLock lock(m_sendingLock);
+      m_sending = nullptr;
+    }
+    if (result > 0) {
+      m_sendStore->RemoveTopMessage(result);
+    }
+    DeliverPackage(&package);
+    return 0;
+  }
+  return SendSocket(text.data(), static_cast<int>(text.size()), type) ? result : -1;
+}
+
+bool CNetClient::SendKeepAlive() {
+  std::string text = "<g44>12<p>Keep-Alive</p></g44>";
+  m_keepAlivePending = true;
+  return SendSocket(text.data(), static_cast<int>(text.size()), NETMSG_KEEPALIVE);
+}
+
+bool CNetClient::SendDisconnect() {
+  std::string text = "<g44>0<p>0</p></g44>";
+  ResetEvent(m_disconnectSentEvent);
+  bool written = SendSocket(text.data(), static_cast<int>(text.size()), NETMSG_CLOSE);
+  m_state = STATE_DISCONNECTING;
+  WaitForSingleObject(m_disconnectSentEvent, kDisconnectWaitMs);
+  return written;
+}
+
+void CNetClient::SetToCacheBuf(const char* bytes, int count) {
+  if (bytes == nullptr || count <= 0) {
+    return;
+  }
+  std::string_view block(bytes, strnlen(bytes, static_cast<size_t>(count)));
+  std::string cache(m_receiveCache, strnlen(m_receiveCache, sizeof m_receiveCache));
+  std::string context = cache;  // what the block continues, for masking its trace
+  char trace[128];
+  std::snprintf(trace, sizeof trace, "SetToCacheBuf start (CacheBuflenght =%d  NewPakcage lenght =%d",
+                static_cast<int>(cache.size()), static_cast<int>(block.size()));
+  NetClientTrace(trace, false);
+  std::vector<std::string> bodies = Wire::FeedBodyCache(cache, block, sizeof m_receiveCache);
+  std::memset(m_receiveCache, 0, sizeof m_receiveCache);
+  std::memcpy(m_receiveCache, cache.data(), cache.size());
+  for (const std::string& body : bodies) {
+    auto* message = new NetMessage;
+    if (UnPackageNetMessage(message, body.c_str())) {
+      m_inputStore->AddNetMessage(message);
+    } else {
+      delete message;
+    }
+  }
+  if (m_mode == CONNTYPE_HTTP_CONNECT && m_state != STATE_LOGGEDIN && !m_tunnelUp &&
+      block.find("200") != std::string_view::npos) {
+    m_tunnelUp = true;
+    ReleaseSendSemaphore(1);
+    SetEvent(m_responseEvent);
+    TraceData("", context + std::string(block), context.size());
+    return;
+  }
+  m_lastReceiveTick = GetTickCount();
+  TraceData("R E C E I V E D<<<: ", context + std::string(block), context.size());
+  Deliver();
+  char queued[64];
+  std::snprintf(queued, sizeof queued, "Message in Send queue =%d", m_sendStore->GetCount());
+  NetClientTrace(queued, false);
+}
