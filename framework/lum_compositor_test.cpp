@@ -254,4 +254,20 @@ TEST_F(LumCompositorTest, AScreenDeletedInItsOwnHandlerGoesAfterTheMessage) {
   app.Pump();
 }
 
+TEST_F(LumCompositorTest, ClosingAnInactiveTopScreenKeepsTheActiveOne) {
+  LumTestApp app;
+  auto* splash = new LumTestScreen(1, &m_log);
+  auto* menu = new LumTestScreen(2, &m_log);
+  splash->Open();
+  menu->Open();
+  EXPECT_EQ(LumCountSeen(m_log, WM_LUM_DEACTIVATE, 1), 1);
+  splash->Close();
+  EXPECT_EQ(app.GetActiveScreen(), menu);
+  EXPECT_FALSE(splash->IsShown());
+  menu->Close();
+  EXPECT_EQ(app.GetActiveScreen(), nullptr);
+  delete splash;
+  delete menu;
+}
+
 }  // namespace
