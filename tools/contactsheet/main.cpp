@@ -7,7 +7,10 @@
 // The second form lays the built pictures out as the screens place them
 // (menu, game table, popups, message box, help, settings, lobby, splash), so
 // the art can be judged together.
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <zlib.h>
 
 #include <algorithm>
@@ -96,6 +99,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "contactsheet: %s is not a readable skin container\n", argv[1]);
     return 1;
   }
+  // Labels in Liberation Sans through FreeType (no font configuration needed).
+  static FT_Library ft = nullptr;
+  static FT_Face face = nullptr;
+  static cairo_font_face_t* labelFace = nullptr;
+  if (!labelFace && FT_Init_FreeType(&ft) == 0 &&
+      FT_New_Face(ft, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0, &face) == 0)
+    labelFace = cairo_ft_font_face_create_for_ft_face(face, 0);
   const int pageW = 1000, pageH = 1300, pad = 8, label = 22;
   int page = 0;
   cairo_surface_t* surface = nullptr;
@@ -151,7 +161,7 @@ int main(int argc, char** argv) {
     cairo_restore(cr);
     cairo_surface_destroy(img);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_select_font_face(cr, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (labelFace) cairo_set_font_face(cr, labelFace);
     cairo_set_font_size(cr, 10);
     cairo_move_to(cr, x, y + dh + 10);
     cairo_show_text(cr, p.name.c_str());
