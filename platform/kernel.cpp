@@ -458,11 +458,13 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
       }
+      std::shared_ptr<Mutex> discarded;  // released after the lock: its destructor takes it
       std::lock_guard lock(SyncLock());
       std::shared_ptr<Mutex> raced = NamedMutexes()[key].lock();
       if (raced) {
         existed = true;
-        mutex = raced;  // another thread of ours made it meanwhile; ours goes away
+        discarded = std::move(mutex);  // another thread of ours made it meanwhile; ours goes away
+        mutex = raced;
       } else {
         NamedMutexes()[key] = mutex;
       }

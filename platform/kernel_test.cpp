@@ -290,6 +290,34 @@ TEST(KernelProcess, NamedMutexSeenFromAnotherProcess) {
   EXPECT_EQ(RunChild("GammonClass test"), 43);
 }
 
+TEST(KernelProcess, NamedMutexMadeByManyThreadsAtOnce) {
+  static std::atomic<int> fresh, existing;
+  static HANDLE handles[8];
+  fresh = existing = 0;
+  HANDLE threads[8];
+  for (int i = 0; i < 8; ++i) {
+    threads[i] = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          const auto index = reinterpret_cast<intptr_t>(p);
+          handles[index] = CreateMutexW(nullptr, FALSE, u"many threads");
+          ++(GetLastError() == ERROR_ALREADY_EXISTS ? existing : fresh);
+          return 0;
+        },
+        reinterpret_cast<void*>(static_cast<intptr_t>(i)), 0, nullptr);
+  }
+  EXPECT_EQ(WaitForMultipleObjects(8, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(fresh, 1);
+  EXPECT_EQ(existing, 7);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(CloseHandle(handles[i]));
+    CloseHandle(threads[i]);
+  }
+  HANDLE again = CreateMutexW(nullptr, FALSE, u"many threads");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));  // all closed: gone
+  CloseHandle(again);
+}
+
 TEST(KernelInfo, MemoryAndTime) {
   MEMORYSTATUS ms;
   GlobalMemoryStatus(&ms);
