@@ -340,3 +340,26 @@ TEST_F(CNetClient3Test, OpenAndLoginRules) {
   EXPECT_FALSE(m_client->Open(params));
   EXPECT_FALSE(m_client->Login("a", "b", "", 22, "2", "PPC"));
 }
+
+TEST_F(CNetClient3Test, WritesFromSeveralThreadsNeverInterleave) {
+  LogIn(Params());
+  bg::net::SetSendChunkLimit(5);  // every write goes out in many small pieces
+  for (int i = 0; i < 10; ++i) {
+    m_peer.SendData(*Message(20, {"1", "1", "pushed"}));  // each one makes the client write an acknowledgement
+    m_client->Send(Message(250, {"15"}).get());
+  }
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED) == 10; }));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(20) == 10; }));
+  bg::net::SetSendChunkLimit(0);
+  // Ten pushed messages and ten verdicts, each acknowledged.
+  EXPECT_TRUE(WaitUntil([this] { return m_peer.CountEnvelopes(HEADER_ACK) == 20; }));
+  for (const PeerEvent& event : m_peer.Events()) {
+    if (event.kind != PeerEvent::Kind::Envelope) {
+      continue;
+    }
+    SCOPED_TRACE(event.text);
+    EXPECT_EQ(event.text.find("<b44>", 1), std::string::npos);  // one whole envelope each
+    EXPECT_TRUE(event.headerType != 0 || event.type == NETMSG_KEEPALIVE);
+  }
+  EXPECT_EQ(m_peer.CountEnvelopes(HEADER_RESET), 0);
+}

@@ -194,3 +194,34 @@ TEST(WireFormat, FragmentPositions) {
     EXPECT_EQ(Wire::ParseFragmentPosition(c.text, &k, &n), c.valid);
   }
 }
+
+// Random streams, cut at random places, never break the cache's invariants.
+TEST(WireFormat, ReceiveCacheSurvivesRandomStreams) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  const char* pieces[] = {"<b44>", "</b44>", "<h44>", "</h44>", "<g44>", "</g44>", "<p>", "</p>", "<", "b", "4", "x", "2"};
+  for (int round = 0; round < 300; ++round) {
+    std::string cache;
+    for (int read = 0; read < 20; ++read) {
+      std::string text;
+      int count = static_cast<int>(next() % 40);
+      for (int i = 0; i < count; ++i) {
+        text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+      }
+      Wire::CacheFeed feed = Wire::FeedCache(cache, text, 200);
+      ASSERT_LE(cache.size(), 200u);
+      for (const std::string& envelope : feed.envelopes) {
+        ASSERT_EQ(envelope.rfind("<b44>", 0), 0u);
+        ASSERT_EQ(envelope.find("</b44>"), envelope.size() - 6);
+        Wire::ParseHeader(envelope);
+        Wire::FindBody(envelope);
+      }
+      if (feed.broken) {
+        cache.clear();  // the client gives the connection up and starts with an empty cache
+      }
+    }
+  }
+}
