@@ -1,6 +1,6 @@
 // The splash (101), faces (105), smiley (106) and background (141) skins.
 //
-// Splash pictures: the company logo at the top (60, 18, 120 x 26), the game
+// Splash pictures: the company logo at the top (60, 3, 120 x 26, above the inlay), the game
 // logo across the middle (10, 84, 220 x 64), the MULTIPLAYER ribbon under it
 // (60, 152, 120 x 20), the dice animation (88, 190, 64 x 56) and the
 // copyright line at the bottom (20, 292, 200 x 14). Faces of the computer
@@ -27,6 +27,14 @@ void PaintBackground(cairo_t* cr, int w, int h) {
   cairo_set_source(cr, v);
   cairo_paint(cr);
   cairo_pattern_destroy(v);
+  // A faint inlaid double line around the screen, below the title band.
+  cairo_set_line_width(cr, 1);
+  RoundRect(cr, 3.5, 31.5, w - 7, h - 35, 4);
+  cairo_set_source_rgba(cr, 0.95, 0.75, 0.40, 0.22);
+  cairo_stroke(cr);
+  RoundRect(cr, 5.5, 33.5, w - 11, h - 39, 3);
+  cairo_set_source_rgba(cr, 0.05, 0.02, 0.0, 0.35);
+  cairo_stroke(cr);
   Noise(cr, 6, 5);
 }
 
@@ -67,7 +75,7 @@ static void GoldText(cairo_t* cr, const std::string& text, double size, double x
 }
 
 void BuildSplashSkin(Sheet& s) {
-  s.Add("wndSplashVeltraLogo", 60, 18, 120, 26, K, [](cairo_t* cr, int, int h) {
+  s.Add("wndSplashVeltraLogo", 60, 3, 120, 26, K, [](cairo_t* cr, int, int h) {
     // A diamond emblem and the company name.
     cairo_move_to(cr, 12, h / 2.0 - 9);
     cairo_line_to(cr, 21, h / 2.0);
