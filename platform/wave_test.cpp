@@ -229,3 +229,54 @@ TEST(Volume, MasterAndStreamVolumesAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop device mixes into SDL audio; SDL's dummy driver consumes at the real rate, so this
+// runs in real time, briefly.
+TEST(WaveDesktop, MixerHandsBackEveryBufferInOrder) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  bg::audio::UseDevice(bg::audio::Device::Desktop);
+  bg::clock::Guard guard("desktop wave test", 0, 10000);
+  Events events;
+  GSM610WAVEFORMAT gsm = Gsm();
+  WAVEFORMATEX pcm = Pcm(1, 22050, 8);
+  const WAVEFORMATEX* formats[] = {&pcm, &gsm.wfx};
+  for (const WAVEFORMATEX* f : formats) {
+    SCOPED_TRACE(f->wFormatTag);
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, f, reinterpret_cast<DWORD_PTR>(&OutCallback),
+                          reinterpret_cast<DWORD_PTR>(&events), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    // Two buffers of 40 ms each.
+    DWORD bytes = f->nAvgBytesPerSec / 25 / f->nBlockAlign * f->nBlockAlign;
+    std::vector<char> data(bytes * 2, 0);
+    WAVEHDR h[2] = {};
+    {
+      std::lock_guard lock(events.m);
+      events.headers.clear();
+    }
+    for (int i = 0; i < 2; ++i) {
+      h[i].lpData = data.data() + i * bytes;
+      h[i].dwBufferLength = bytes;
+      waveOutPrepareHeader(out, &h[i], sizeof h[i]);
+      ASSERT_EQ(waveOutWrite(out, &h[i], sizeof h[i]), MMSYSERR_NOERROR);
+    }
+    ASSERT_TRUE(bg::clock::BlockUntil(
+        [&] {
+          std::lock_guard lock(events.m);
+          return events.headers.size() == 2;
+        },
+        bg::clock::DeadlineAfter(5000)));
+    {
+      std::lock_guard lock(events.m);
+      EXPECT_EQ(events.headers[0], &h[0]);
+      EXPECT_EQ(events.headers[1], &h[1]);
+    }
+    for (auto& hdr : h) waveOutUnprepareHeader(out, &hdr, sizeof hdr);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+  }
+  bg::audio::UseDevice(bg::audio::Device::Silent);
+}
+
+}  // namespace
