@@ -145,18 +145,24 @@ std::map<std::u16string, std::weak_ptr<Mutex>>& NamedMutexes() {
   return *map;
 }
 
+// Serialises making and ending named mutexes in this process, so that the lock file's answer
+// and the table of names agree. Taken before SyncLock.
+std::mutex& NamedCreationLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
 Mutex::~Mutex() {
   if (m_name.empty())
     return;
-  {
-    std::lock_guard lock(SyncLock());
-    auto& named = NamedMutexes();
-    auto it = named.find(m_name);
-    if (it != named.end() && it->second.expired())
-      named.erase(it);
-  }
+  std::lock_guard creation(NamedCreationLock());
   if (m_lockFile >= 0)
     close(m_lockFile);  // drops the shared lock
+  std::lock_guard lock(SyncLock());
+  auto& named = NamedMutexes();
+  auto it = named.find(m_name);
+  if (it != named.end() && it->second.expired())
+    named.erase(it);
 }
 
 int FlockRetry(int fd, int operation) {
@@ -444,6 +450,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   bool existed = false;
   if (name && *name) {
     const std::u16string key(name);
+    std::lock_guard creation(NamedCreationLock());
     {
       std::lock_guard lock(SyncLock());
       mutex = NamedMutexes()[key].lock();
@@ -452,22 +459,13 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
       existed = true;  // already open in this process
     } else {
       mutex = std::make_shared<Mutex>();
-      mutex->m_name = key;
       if (!LockName(key, &mutex->m_lockFile, &existed)) {
-        mutex->m_name.clear();
         SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+        return nullptr;  // m_name still empty: the destructor leaves the tables alone
       }
-      std::shared_ptr<Mutex> discarded;  // released after the lock: its destructor takes it
+      mutex->m_name = key;
       std::lock_guard lock(SyncLock());
-      std::shared_ptr<Mutex> raced = NamedMutexes()[key].lock();
-      if (raced) {
-        existed = true;
-        discarded = std::move(mutex);  // another thread of ours made it meanwhile; ours goes away
-        mutex = raced;
-      } else {
-        NamedMutexes()[key] = mutex;
-      }
+      NamedMutexes()[key] = mutex;
     }
   } else {
     mutex = std::make_shared<Mutex>();
