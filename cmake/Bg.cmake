@@ -6,6 +6,7 @@ include(GoogleTest)
 # test file never stops the others from building. Each program gets its own data
 # folder (BACKGAMMON_HOME) under the build tree; the tests of one program share it,
 # so they never run at the same time (RESOURCE_LOCK), while programs run in parallel.
+# Tests run on the headless backend unless they choose the desktop one themselves.
 function(bg_add_tests prefix)
   cmake_parse_arguments(ARG "" "" "LIBS;GLOB" ${ARGN})
   if(NOT ARG_GLOB)
@@ -21,7 +22,7 @@ function(bg_add_tests prefix)
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${exe}
-        ENVIRONMENT "BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR};BACKGAMMON_BACKEND=headless")
   endforeach()
 endfunction()
 
