@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,6 +78,12 @@ class TestClient : public CNetClient3 {
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test its own data folder (registry, trace file), also when ctest runs the cases of
+    // one program side by side.
+    static const std::string base = getenv("BACKGAMMON_HOME") != nullptr ? getenv("BACKGAMMON_HOME") : "/tmp/bg-transport";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = base + "/" + info->test_suite_name() + "." + info->name();
+    setenv("BACKGAMMON_HOME", folder.c_str(), 1);
     HandlerLog::Reset();
     bg::connmgr::Reset();
     bg::net::SetResolver(nullptr);
@@ -91,6 +98,11 @@ class ClientTest : public ::testing::Test {
     bg::net::SetSendChunkLimit(0);
     bg::net::FailNthSend(0);
     bg::connmgr::Reset();
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Veltra\\Backgammon\\TM", 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+      RegDeleteValueW(key, u"Proxy port");
+      RegCloseKey(key);
+    }
   }
 
   NetClientParams Params(const char* ip = "127.0.0.1") {
