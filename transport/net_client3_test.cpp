@@ -70,6 +70,7 @@ TEST_F(CNetClient3Test, GuestLoginSendsTheGivenPasswordAtEveryReLogin) {
   EXPECT_EQ(sessions[0].parts[0], "");
   EXPECT_EQ(sessions[0].parts[1], "");
   EXPECT_EQ(sessions[0].parts[2], "");
+  EXPECT_EQ(m_client->LoginPassword(), "R3Vlc3QxMjM=");  // kept, as it arrived, for every re-login
   // The session is lost and forgotten: the client logs in again, now with the guest password.
   m_peer.ForgetSession();
   m_peer.CloseConnection();

@@ -72,6 +72,7 @@ class TestClient : public CNetClient3 {
   int SentRecords() const { return m_sentRecords->GetCount(); }
   int Queued() const { return m_sendStore->GetCount(); }
   int HeldFragments() const { return m_fragmentStore->GetCount(); }
+  std::string LoginPassword() const { return m_loginMessage != nullptr ? Wire::PartText(*m_loginMessage, 1) : ""; }
   bool ThreadsGone() const { return m_mainThread == nullptr && m_netThread == nullptr && m_sendThread == nullptr; }
 };
 
