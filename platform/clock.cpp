@@ -45,6 +45,7 @@ struct ThreadState {
   bool counted = false;
   bool asleep = false;       // registered in m_sleeping and not yet woken
   bool idleWaiter = false;   // asleep in WaitForIdle
+  bool deadlineOnly = false; // a guard's limit: woken only by reaching its deadline
   uint64_t deadline = kForever;
   const std::atomic<LONG>* pause = nullptr;
   bool Paused() const { return pause && pause->load() > 0; }
@@ -83,7 +84,8 @@ void WakeOneLocked(ClockState& s, ThreadState* t) {
 void WakeAllLocked(ClockState& s) {
   ++s.m_generation;
   for (ThreadState* t : s.m_sleeping)
-    WakeOneLocked(s, t);
+    if (!t->deadlineOnly)
+      WakeOneLocked(s, t);
   MarkActivity(s);
   s.m_waiters.notify_all();
 }
@@ -332,6 +334,7 @@ struct Guard::State {
   std::mutex mutex;
   std::condition_variable done;
   std::atomic<bool> finished{false};
+  ThreadState limit;  // a sleeper record at the platform-time limit, so the clock stops there
   std::thread virtualWatch;  // waits until the platform-time limit (a deadline the clock stops at)
   std::thread realWatch;     // waits until the real-time limit
 };
@@ -346,6 +349,15 @@ Guard::Guard(const char* what, uint64_t virtualMs, uint64_t realMs) : m_state(ne
   State* st = m_state;
   if (virtualMs) {
     const uint64_t end = Now() + virtualMs;
+    {
+      // Registered before the watchdog runs: a jump can never pass the limit unseen.
+      ClockState& s = bg::clock::State();
+      std::lock_guard lock(s.m_mutex);
+      st->limit.deadline = end;
+      st->limit.asleep = true;
+      st->limit.deadlineOnly = true;
+      s.m_sleeping.push_back(&st->limit);
+    }
     st->virtualWatch = std::thread([st, what, end, virtualMs] {
       if (!BlockUntil([st] { return st->finished.load(); }, end))
         GuardExpired(what, "platform", virtualMs);
@@ -372,6 +384,13 @@ Guard::~Guard() {
     m_state->virtualWatch.join();
   if (m_state->realWatch.joinable())
     m_state->realWatch.join();
+  {
+    ClockState& s = bg::clock::State();
+    std::lock_guard lock(s.m_mutex);
+    auto it = std::find(s.m_sleeping.begin(), s.m_sleeping.end(), &m_state->limit);
+    if (it != s.m_sleeping.end())
+      s.m_sleeping.erase(it);
+  }
   delete m_state;
 }
 
