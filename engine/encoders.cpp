@@ -90,6 +90,21 @@ EscapeInit s_escapeInit;
 
 inline float Scaled(double value) { return static_cast<float>(value); }
 
+// Bit i set when the half holds 2 or more checkers on index i (0-24).
+inline uint32_t MadePoints(const int32_t* half) {
+  uint32_t made = 0;
+  for (int i = 0; i < 25; ++i)
+    if (half[i] >= 2) made |= 1u << i;
+  return made;
+}
+
+// BlockingPattern over a precomputed MadePoints mask.
+inline int PatternOf(uint32_t made, int n) {
+  if (n <= 0) return 0;
+  const int bits = n < 12 ? n : 12;
+  return static_cast<int>((made >> (24 - n)) & ((1u << bits) - 1u));
+}
+
 }  // namespace
 
 const MoveWay MoveWays[kMoveWays] = {
@@ -226,6 +241,7 @@ void EncodeBaseInputs(const Position& pos, float* inputs) {
 // Pip loss, hit chance and double-hit chance: sp, s1, s2 of the inputs 7-9.
 static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1, int& s2) {
   uint32_t hits[kMoveWays] = {};
+  uint32_t anyHit = 0;
   int h = 0;
   for (int i = 0; i < 6; ++i)
     if (own[i]) ++h;
@@ -243,12 +259,16 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
         } else if (w.dice > 1) {
           canHit = !(other[b - w.intermediate[0]] >= 2 && other[b - w.intermediate[1]] >= 2);
         }
-        if (canHit) hits[ways[n]] |= 1u << j;
+        if (canHit) {
+          hits[ways[n]] |= 1u << j;
+          anyHit = 1;
+        }
       }
     }
   }
 
   sp = s1 = s2 = 0;
+  if (!anyHit) return;
   for (int r = 0; r < kRolls; ++r) {
     const int* roll = kRollTable.rows[r];
     const bool isDouble = roll[3] >= 0;
@@ -261,18 +281,18 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
         if (!set) continue;
         const MoveWay& w = kWays[roll[q]];
         if (w.dice == 1) {
-          int k = 23;
-          while (k >= 1 && !(set & (1u << k))) --k;
-          if (k < 1) continue;
+          const uint32_t points = set & 0x00FFFFFEu;  // members 1-23
+          if (!points) continue;
+          const int k = 31 - __builtin_clz(points);
           if (k != n || own[k] > 1) ++checkers;
           n = k;
           pips = std::max(pips, k - w.distance + 1);
           if (isDouble && (set & ~(1u << k))) ++checkers;
         } else {
           if (checkers == 0) checkers = 1;
-          int k = 23;
-          while (k >= 0 && !(set & (1u << k))) --k;
-          if (k < 0) continue;
+          const uint32_t points = set & 0x00FFFFFFu;  // members 0-23
+          if (!points) continue;
+          const int k = 31 - __builtin_clz(points);
           pips = std::max(pips, k - w.distance + 1);
           for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m) {
             if (other[23 - k + w.intermediate[m]] == 1) {
@@ -329,6 +349,9 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
 }
 
 void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
+  const uint32_t ownMade = MadePoints(own);
+  const uint32_t otherMade = MadePoints(other);
+  auto escapes = [](uint32_t made, int n) { return g_escapeTable[PatternOf(made, n)]; };
   const int ownRear = RearmostIndex(own);
   const int otherBack = 23 - RearmostIndex(other);
 
@@ -387,24 +410,24 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
   out[9] = Scaled(s2 / 36.0);
 
   // 10-14: escapes and containment.
-  out[10] = Scaled(Escapes(own, 23 - otherBack) / 36.0);
+  out[10] = Scaled(escapes(ownMade, 23 - otherBack) / 36.0);
   int e = 36;
   int n = 15;
-  for (; n <= 23 - otherBack; ++n) e = std::min(e, Escapes(own, n));
+  for (; n <= 23 - otherBack; ++n) e = std::min(e, escapes(ownMade, n));
   out[11] = Scaled((36 - e) / 36.0);
   out[12] = out[11] * out[11];
   if (otherBack < 0) {
     e = 36;
     n = 15;
   }
-  for (; n <= 23; ++n) e = std::min(e, Escapes(own, n));
+  for (; n <= 23; ++n) e = std::min(e, escapes(ownMade, n));
   out[13] = Scaled((36 - e) / 36.0);
   out[14] = out[13] * out[13];
 
   // 15: mobility.
   int mobility = 0;
   for (int i = 6; i <= 24; ++i)
-    if (own[i]) mobility += own[i] * (i - 5) * Escapes(other, i);
+    if (own[i]) mobility += own[i] * (i - 5) * escapes(otherMade, i);
   out[15] = Scaled(mobility / 3600.0);
 
   // 16: spread.
@@ -523,7 +546,7 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
   out[23] = Scaled(freePips / 100.0);
 
   // 24: back escapes past the first block.
-  out[24] = Scaled(Escapes1(own, 23 - otherBack) / 36.0);
+  out[24] = Scaled(g_firstEscapeTable[PatternOf(ownMade, 23 - otherBack)] / 36.0);
 }
 
 void EncodeContactInputs(const Position& pos, float* inputs) {

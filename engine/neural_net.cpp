@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <string>
 
@@ -46,6 +49,42 @@ struct NetStartup {
 const NetStartup s_startup;
 
 inline float HiddenActivation(float sum, float scale) { return Sigmoid(-(sum * scale)); }
+
+// hidden[j] = Sigmoid(-(sums[j] x scale)) for all 128 units, with the same
+// arithmetic as Sigmoid, eight units at a time where the processor allows.
+void HiddenLayer(const float* sums, float scale, float* hidden) {
+#if defined(__AVX2__)
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 vscale = _mm256_set1_ps(scale);
+  const __m256 ten = _mm256_set1_ps(10.0f);
+  const __m256 hundred = _mm256_set1_ps(100.0f);
+  const __m256 lastIndex = _mm256_set1_ps(99.5f);
+  const __m256i tenI = _mm256_set1_epi32(10);
+  const __m256 saturated = _mm256_set1_ps(19930.37109375f);
+  const __m256d one = _mm256_set1_pd(1.0);
+  for (unsigned j = 0; j < kHiddenUnits; j += 8) {
+    const __m256 x = _mm256_xor_ps(_mm256_mul_ps(_mm256_loadu_ps(sums + j), vscale), sign);
+    const __m256 a = _mm256_andnot_ps(sign, x);
+    const __m256 t = _mm256_mul_ps(ten, a);
+    const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(t, lastIndex));
+    const __m256 table = _mm256_i32gather_ps(s_sigmoid.t, i, 4);
+    const __m256 e0 = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(tenI, i)), t), table);
+    const __m256 e = _mm256_blendv_ps(saturated, e0, _mm256_cmp_ps(t, hundred, _CMP_LT_OQ));
+    const __m256 negative = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ);
+    __m128 halves[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256d ed = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(e) : _mm256_extractf128_ps(e, 1));
+      const __m256d denom = _mm256_add_pd(one, ed);
+      const __m256d neg = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(negative) : _mm256_extractf128_ps(negative, 1));
+      const __m256d num = _mm256_blendv_pd(one, ed, neg);
+      halves[h] = _mm256_cvtpd_ps(_mm256_div_pd(num, denom));
+    }
+    _mm256_storeu_ps(hidden + j, _mm256_set_m128(halves[1], halves[0]));
+  }
+#else
+  for (unsigned j = 0; j < kHiddenUnits; ++j) hidden[j] = HiddenActivation(sums[j], scale);
+#endif
+}
 
 }  // namespace
 
@@ -91,8 +130,70 @@ void NeuralNet::EvaluateWithHidden(const float* inputs, float* hidden, float* ou
     return;
   }
   alignas(32) float sums[kHiddenUnits];
+  const float* weights = m_hiddenWeights.data();
+#if defined(__AVX2__)
+  // The non-zero inputs first, then each half of the 128 sums is kept in
+  // eight registers while the rows are added in input order.
+  unsigned active[1024];
+  float values[1024];
+  unsigned count = 0;
+  unsigned i = 0;
+  const __m256 zero = _mm256_setzero_ps();
+  for (; i + 8 <= m_inputs && i < 1024; i += 8) {
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(inputs + i), zero, _CMP_NEQ_UQ)));
+    while (mask) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      active[count] = i + bit;
+      values[count++] = inputs[i + bit];
+    }
+  }
+  for (; i < m_inputs && i < 1024; ++i) {
+    if (inputs[i] == 0.0f) continue;
+    active[count] = i;
+    values[count++] = inputs[i];
+  }
+  for (unsigned half = 0; half < kHiddenUnits; half += 64) {
+    const float* bias = m_hiddenBiases.data() + half;
+    __m256 s0 = _mm256_loadu_ps(bias), s1 = _mm256_loadu_ps(bias + 8), s2 = _mm256_loadu_ps(bias + 16),
+           s3 = _mm256_loadu_ps(bias + 24), s4 = _mm256_loadu_ps(bias + 32), s5 = _mm256_loadu_ps(bias + 40),
+           s6 = _mm256_loadu_ps(bias + 48), s7 = _mm256_loadu_ps(bias + 56);
+    for (unsigned n = 0; n < count; ++n) {
+      const float* row = weights + static_cast<size_t>(active[n]) * kHiddenUnits + half;
+      if (values[n] == 1.0f) {
+        s0 = _mm256_add_ps(s0, _mm256_loadu_ps(row));
+        s1 = _mm256_add_ps(s1, _mm256_loadu_ps(row + 8));
+        s2 = _mm256_add_ps(s2, _mm256_loadu_ps(row + 16));
+        s3 = _mm256_add_ps(s3, _mm256_loadu_ps(row + 24));
+        s4 = _mm256_add_ps(s4, _mm256_loadu_ps(row + 32));
+        s5 = _mm256_add_ps(s5, _mm256_loadu_ps(row + 40));
+        s6 = _mm256_add_ps(s6, _mm256_loadu_ps(row + 48));
+        s7 = _mm256_add_ps(s7, _mm256_loadu_ps(row + 56));
+      } else {
+        const __m256 x = _mm256_set1_ps(values[n]);
+        s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(row), x));
+        s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(row + 8), x));
+        s2 = _mm256_add_ps(s2, _mm256_mul_ps(_mm256_loadu_ps(row + 16), x));
+        s3 = _mm256_add_ps(s3, _mm256_mul_ps(_mm256_loadu_ps(row + 24), x));
+        s4 = _mm256_add_ps(s4, _mm256_mul_ps(_mm256_loadu_ps(row + 32), x));
+        s5 = _mm256_add_ps(s5, _mm256_mul_ps(_mm256_loadu_ps(row + 40), x));
+        s6 = _mm256_add_ps(s6, _mm256_mul_ps(_mm256_loadu_ps(row + 48), x));
+        s7 = _mm256_add_ps(s7, _mm256_mul_ps(_mm256_loadu_ps(row + 56), x));
+      }
+    }
+    _mm256_store_ps(sums + half, s0);
+    _mm256_store_ps(sums + half + 8, s1);
+    _mm256_store_ps(sums + half + 16, s2);
+    _mm256_store_ps(sums + half + 24, s3);
+    _mm256_store_ps(sums + half + 32, s4);
+    _mm256_store_ps(sums + half + 40, s5);
+    _mm256_store_ps(sums + half + 48, s6);
+    _mm256_store_ps(sums + half + 56, s7);
+  }
+#else
   std::memcpy(sums, m_hiddenBiases.data(), sizeof(sums));
-  const float* row = m_hiddenWeights.data();
+  const float* row = weights;
   for (unsigned i = 0; i < m_inputs; ++i, row += kHiddenUnits) {
     const float x = inputs[i];
     if (x == 0.0f) continue;
@@ -102,13 +203,30 @@ void NeuralNet::EvaluateWithHidden(const float* inputs, float* hidden, float* ou
       for (unsigned j = 0; j < kHiddenUnits; ++j) sums[j] += row[j] * x;
     }
   }
-  for (unsigned j = 0; j < kHiddenUnits; ++j) hidden[j] = HiddenActivation(sums[j], m_hiddenScale);
+#endif
+  HiddenLayer(sums, m_hiddenScale, hidden);
+  // Each output sums its 128 terms in eight interleaved partial sums (units
+  // j, j + 8, ...), which are then added in a fixed order: the same result on
+  // every run, and no waiting on one long chain of additions.
+  float acc[kOutputs];
+  const unsigned outputs5 = m_outputs < kOutputs ? m_outputs : kOutputs;
   const float* out = m_outputWeights.data();
-  for (unsigned k = 0; k < m_outputs; ++k, out += kHiddenUnits) {
-    float acc = m_outputBiases[k];
-    for (unsigned j = 0; j < kHiddenUnits; ++j) acc += out[j] * hidden[j];
-    outputs[k] = Sigmoid(-(m_outputScale * acc));
+  for (unsigned k = 0; k < outputs5; ++k) {
+    const float* w = out + k * kHiddenUnits;
+#if defined(__AVX2__)
+    __m256 p = _mm256_setzero_ps();
+    for (unsigned j = 0; j < kHiddenUnits; j += 8)
+      p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_loadu_ps(w + j), _mm256_loadu_ps(hidden + j)));
+    alignas(32) float part[8];
+    _mm256_store_ps(part, p);
+#else
+    float part[8] = {};
+    for (unsigned j = 0; j < kHiddenUnits; j += 8)
+      for (unsigned l = 0; l < 8; ++l) part[l] += w[j + l] * hidden[j + l];
+#endif
+    acc[k] = m_outputBiases[k] + (((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7])));
   }
+  for (unsigned k = 0; k < outputs5; ++k) outputs[k] = Sigmoid(-(m_outputScale * acc[k]));
 }
 
 void InitEmptyNet(NeuralNet& net, unsigned inputs) {
