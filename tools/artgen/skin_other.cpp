@@ -160,7 +160,7 @@ static void Portrait(cairo_t* cr, int w, int h, const FaceLook& f) {
   cairo_set_source(cr, g);
   cairo_paint(cr);
   cairo_pattern_destroy(g);
-  double cx = w / 2.0, cy = h * 0.46, rx = h * 0.26, ry = h * 0.32;
+  double cx = w / 2.0, cy = h * 0.5, rx = h * 0.29, ry = h * 0.36;
   // Shoulders.
   cairo_save(cr);
   cairo_translate(cr, cx, h + 6);
@@ -351,7 +351,7 @@ void BuildFacesSkin(Sheet& s) {
       {0xC08A3A, 0xD8A078, 0x6A6A6A, 0x3A3A3A, 0x3A3A3A, 2, true, true},
       {0x2A7A8A, 0xF0C8A8, 0xA03A1A, 0x4A7A3A, 0x2A6A4A, 1, false, false},
       {0x8A2A4A, 0x6A4028, 0x0A0808, 0x2A6AAA, 0x1A0A04, 0, false, true},
-      {0x5A6A7A, 0xF6D8C0, 0xF0E0C0, 0xC04A6A, 0x4A6ABA, 1, false, false},
+      {0x5A6A7A, 0xF6D8C0, 0xB08A40, 0xC04A6A, 0x4A6ABA, 1, false, false},
       {0x9A7A2A, 0xE0B088, 0x3A2410, 0x1A5A3A, 0x3A2A1A, 4, false, false},
       {0x3A4A8A, 0xC88A60, 0x2A1A10, 0xE8D8B0, 0x2A1A0A, 3, true, false},
       {0x6A8A3A, 0xF2CCA8, 0x8A4A20, 0x5A3A8A, 0x4A7A9A, 0, false, true},
