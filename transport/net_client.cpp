@@ -1328,11 +1328,12 @@ void CNetClient::DeliverLoginReply(NetMessage* reply) {
   if (difference > 0) {
     ReleaseSendSemaphore(difference);
   }
-  if (m_firstLoginPending) {
+  // The first login is over once its reply is in, before the handler sees it.
+  bool first = m_firstLoginPending.exchange(false);
+  m_workingMode = m_mode.load();
+  if (first) {
     DeliverPackage(&package);
   }
-  m_firstLoginPending = false;
-  m_workingMode = m_mode.load();
 }
 
 int CNetClient::ReadData() {

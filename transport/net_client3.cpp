@@ -1204,11 +1204,12 @@ void CNetClient3::DeliverLoginReply(NetMessage* reply) {
   m_attemptCount = 0;
   SetEvent(m_responseEvent);
   TopUpSendSemaphore();
-  if (m_firstLoginPending) {
+  // The first login is over once its reply is in, before the handler sees it.
+  bool first = m_firstLoginPending.exchange(false);
+  m_workingMode = m_mode.load();
+  if (first) {
     DeliverPackage(&package);
   }
-  m_firstLoginPending = false;
-  m_workingMode = m_mode.load();
 }
 
 // ---- Counters, session id and sent records ------------------------------------------------------

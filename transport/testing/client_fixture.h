@@ -73,6 +73,12 @@ class TestClient : public CNetClient3 {
   int Queued() const { return m_sendStore->GetCount(); }
   int HeldFragments() const { return m_fragmentStore->GetCount(); }
   std::string LoginPassword() const { return m_loginMessage != nullptr ? Wire::PartText(*m_loginMessage, 1) : ""; }
+  // The client's progress texts on stderr when BG_TRANSPORT_TRACE is set (for debugging a test).
+  void NetClientTrace(const char* text, bool) override {
+    if (getenv("BG_TRANSPORT_TRACE") != nullptr) {
+      std::fprintf(stderr, "[%u] %s\n", static_cast<unsigned>(GetTickCount()), text);
+    }
+  }
   bool ThreadsGone() const { return m_mainThread == nullptr && m_netThread == nullptr && m_sendThread == nullptr; }
 };
 
