@@ -481,6 +481,7 @@ void CNetClient3::MainThreadProc() {
         break;
     }
   }
+  NetClientTrace("Main Thread exited !", false);
 }
 
 void CNetClient3::OnConnMgrStatus(DWORD status) {
@@ -506,7 +507,9 @@ void CNetClient3::OnConnMgrStatus(DWORD status) {
     std::string url = BrowseUrl();
     std::u16string wide(url.begin(), url.end());
     if (!InternetCheckConnectionW(wide.c_str(), FLAG_ICC_FORCE_CONNECTION, 0)) {
-      NetClientTrace("InternetCheckConnection error", false);
+      char trace[64];
+      std::snprintf(trace, sizeof trace, "InternetCheckConnection error, code=%u", static_cast<unsigned>(GetLastError()));
+      NetClientTrace(trace, false);
       m_reconCount = m_maxReconCount.load();
       ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
       return;
@@ -1593,6 +1596,7 @@ bool CNetClient3::Connect() {
     GetSockError(false, 0);
     return false;
   }
+  NetClientTrace("WSAStartup 2.0 complete successfully", false);
   // A socket left from an attempt that never connected is closed before a new one is made.
   SOCKET old = m_socket.exchange(INVALID_SOCKET);
   if (old != INVALID_SOCKET) {
@@ -1626,6 +1630,9 @@ bool CNetClient3::Connect() {
       SetEvent(m_waitSet[kReconnectEvent]);
       return false;
     }
+    char found[300];
+    std::snprintf(found, sizeof found, "gethostbyname return host = %s", entry->h_name);
+    NetClientTrace(found, false);
     std::memcpy(&address, entry->h_addr_list[0], 4);
     address &= 0xffffffffu;
   }
@@ -1797,8 +1804,13 @@ std::string CNetClient3::BrowseUrl() const {
 bool CNetClient3::BrowseInet() {
   std::string url = BrowseUrl();
   std::u16string wideUrl(url.begin(), url.end());
+  char trace[700];
+  std::snprintf(trace, sizeof trace, "***Browse Internet Start: Requesting %s***", url.c_str());
+  NetClientTrace(trace, false);
   HINTERNET session = InternetOpenW(u"Mozila/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (session == nullptr) {
+    std::snprintf(trace, sizeof trace, "InetrentOpen error, code=%u", static_cast<unsigned>(GetLastError()));
+    NetClientTrace(trace, false);
     return false;
   }
   WCHAR host[256] = {};
@@ -1810,15 +1822,20 @@ bool CNetClient3::BrowseInet() {
   parts.lpszUrlPath = path;
   parts.dwUrlPathLength = 512;
   if (!InternetCrackUrlW(wideUrl.c_str(), 0, 0, &parts)) {
+    std::snprintf(trace, sizeof trace, "InternetCrackUrl error, code=%u", static_cast<unsigned>(GetLastError()));
+    NetClientTrace(trace, false);
     InternetCloseHandle(session);
     return false;
   }
   HINTERNET connection = InternetConnectW(session, host, parts.nPort != 0 ? parts.nPort : INTERNET_DEFAULT_HTTP_PORT,
                                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   if (connection == nullptr) {
+    std::snprintf(trace, sizeof trace, "InternetConnect error, code=%u", static_cast<unsigned>(GetLastError()));
+    NetClientTrace(trace, false);
     InternetCloseHandle(session);
     return false;
   }
+  NetClientTrace("InternetConnect success", false);
   LPCWSTR accept[2] = {u"*/*", nullptr};
   HINTERNET request = HttpOpenRequestW(connection, u"GET", nullptr, u"HTTP/1.0", path, accept,
                                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
@@ -1830,7 +1847,10 @@ bool CNetClient3::BrowseInet() {
     InternetQueryDataAvailable(request, &available, 0, 0);
     std::vector<char> buffer(3200);
     DWORD read = 0;
+    std::snprintf(trace, sizeof trace, "InternetQueryDataAvailable dwSize=%u", static_cast<unsigned>(available));
+    NetClientTrace(trace, false);
     InternetReadFile(request, buffer.data(), available < 3200 ? available : 3200, &read);
+    NetClientTrace(std::string(buffer.data(), read).c_str(), false);
     m_cellularBrowsed = true;
   }
   if (request != nullptr) {
