@@ -19,10 +19,13 @@ function(bg_add_tests prefix)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(home ${CMAKE_BINARY_DIR}/testhome/${exe})
+    # The test's environment goes through env(1): a list in the ENVIRONMENT property would be
+    # split apart by test discovery.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
+      "/usr/bin/env;BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR};BACKGAMMON_BACKEND=headless")
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${exe}
-        ENVIRONMENT "BACKGAMMON_HOME=${home};BG_SOURCE_DIR=${CMAKE_SOURCE_DIR};BACKGAMMON_BACKEND=headless")
+      PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${exe})
   endforeach()
 endfunction()
 
