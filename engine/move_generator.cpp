@@ -127,7 +127,7 @@ int MoveGenerator::GenerateSingles(int32_t* w, int a, int b) {
   store[0].lead = 0;
   int count = 0;
   const int rear = Rearmost(w);
-  if (rear == 0) return 0;
+  if (rear == 0 || a < 1 || a > 6 || b < 1 || b > 6) return 0;  // a die outside 1-6 plays nothing
   for (int pass = 0; pass < 2; ++pass) {
     const int d1 = pass == 0 ? a : b;
     const int d2 = pass == 0 ? b : a;
@@ -197,7 +197,7 @@ int MoveGenerator::GenerateDoubles(int32_t* w, int d) {
   MoveRecord rec;
   int count = 0;
   const int r0 = Rearmost(w);
-  if (r0 == 0) return 0;
+  if (r0 == 0 || d < 1 || d > 6) return 0;  // a die outside 1-6 plays nothing
   const int low0 = LowBound(d, r0);
   for (int s1 = NextSource(w, r0, low0); s1 > 0; s1 = NextSource(w, s1 - 1, low0)) {
     if (!TryStep(w, d, s1, r0, rec, 1)) continue;

@@ -203,6 +203,8 @@ TEST(MoveGenerator, RulesCases) {
       {"either die but not both: the 6", FromPoints({{9, 1}}, {{24, 2}, {19, 2}, {1, 11}}), 6, 2, {"9/3"}, 1},
       {"double 3 stuck after two", FromPoints({{12, 1}}, {{22, 2}, {1, 13}}), 3, 3, {"12/9 9/6"}, 1},
       {"nothing in play", FromPoints({}, {{1, 15}}), 6, 1, {}, 0},
+      {"a die of 0 plays nothing", StartPosition(), 0, 0, {}, 0},
+      {"a die of 7 plays nothing", StartPosition(), 7, 3, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
