@@ -38,8 +38,8 @@ struct Settings {
   std::string log = "train.log";
   int threads = 8;
   long long games = 0;  // 0 = until stopped
-  double alpha = 0.1;   // learning rate, in units of the unscaled network
-  double alphaMin = 0.02;
+  double alpha = 0.01;  // learning rate, in units of the unscaled network
+  double alphaMin = 0.002;
   double decayGames = 2000000;  // alpha = max(alphaMin, alpha / (1 + games / decayGames))
   int mergeEvery = 4;           // games between merges of a worker into the master
   int saveSeconds = 300;
