@@ -1,0 +1,487 @@
+// endgame: exact bear-off table, supervised training of the race and bear-off nets, and their measurement.
+//
+//   endgame table --out FILE                      exact two-sided bear-off table (up to 6 checkers a side)
+//   endgame train-bearoff --table FILE --out NET  bear-off net on the table and one-sided estimates
+//   endgame bearoff-mae --table FILE --net NET    its error against the table
+//   endgame race-data --weights W --out FILE      race positions from self-play, rolled out
+//   endgame train-race --data FILE --out NET      race net on rolled-out results
+//   endgame combine --base W --race NET --bearoff NET --out FILE
+//   endgame duel --a W1 --b W2 --games N          two weights files against each other, duplicate dice
+#include "engine/encoders.h"
+#include "engine/evaluator.h"
+#include "engine/neural_net.h"
+#include "tools/endgame/bearoff_table.h"
+#include "tools/endgame/net_file.h"
+#include "tools/endgame/net_trainer.h"
+#include "tools/endgame/one_sided_bearoff.h"
+#include "tools/endgame/race_rollout.h"
+#include "tools/pubeval/benchmark_game.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace BG;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+struct Args {
+  std::map<std::string, std::string> v;
+  std::string Get(const std::string& k, const std::string& def = "") const {
+    auto it = v.find(k);
+    return it == v.end() ? def : it->second;
+  }
+  long long Int(const std::string& k, long long def) const {
+    auto it = v.find(k);
+    return it == v.end() ? def : std::atoll(it->second.c_str());
+  }
+  double Real(const std::string& k, double def) const {
+    auto it = v.find(k);
+    return it == v.end() ? def : std::atof(it->second.c_str());
+  }
+};
+
+bool ParseArgs(int argc, char** argv, Args& args) {
+  for (int i = 2; i < argc; i += 2) {
+    const std::string k = argv[i];
+    if (k.rfind("--", 0) != 0 || i + 1 >= argc) return false;
+    args.v[k.substr(2)] = argv[i + 1];
+  }
+  return true;
+}
+
+bool LoadTable(const Args& a, BearoffTable& table) {
+  const std::string path = a.Get("table");
+  if (!path.empty() && table.Load(path)) return true;
+  if (!path.empty()) std::fprintf(stderr, "endgame: %s missing or invalid, computing the table\n", path.c_str());
+  const auto t0 = Clock::now();
+  table.Compute(static_cast<int>(a.Int("threads", 6)));
+  std::fprintf(stderr, "endgame: bear-off table computed in %.2f s\n", Seconds(t0));
+  if (!path.empty() && !table.Save(path)) std::fprintf(stderr, "endgame: cannot write %s\n", path.c_str());
+  return true;
+}
+
+Position BearoffPosition(const HomeCounts& onRoll, const HomeCounts& other) {
+  Position pos{};
+  for (int i = 0; i < kHomePoints; ++i) {
+    pos.board[kOnRoll][i] = onRoll[i];
+    pos.board[kNotOnRoll][i] = other[i];
+  }
+  return pos;
+}
+
+// Every position of the exact table with checkers on both sides, target = exact result.
+std::vector<TrainingSample> ExactSamples(const BearoffTable& table) {
+  const HomeIndexer& ix = table.GetIndexer();
+  std::vector<TrainingSample> out;
+  out.reserve(static_cast<size_t>(ix.GetCount()) * ix.GetCount());
+  for (int a = 1; a < ix.GetCount(); ++a) {
+    const HomeCounts ca = ix.Unrank(a);
+    for (int b = 1; b < ix.GetCount(); ++b) {
+      Probabilities p{};
+      p.p[kWin] = table.GetWin(a, b);
+      out.push_back(MakeSample(BearoffPosition(ca, ix.Unrank(b)), p));
+    }
+  }
+  return out;
+}
+
+HomeCounts RandomHome(std::mt19937_64& rng, int minCheckers) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const int n = minCheckers + static_cast<int>(rng() % (16 - minCheckers));
+  const double shape = 0.4 + 2.0 * u(rng);  // below 1: checkers deep in the board, above 1: on the low points
+  HomeCounts c{};
+  for (int k = 0; k < n; ++k) c[std::min(5, static_cast<int>(std::pow(u(rng), shape) * 6.0))]++;
+  return c;
+}
+
+// Positions with more than 6 checkers on a side, targets from the one-ply lookahead.
+std::vector<TrainingSample> LargeSamples(const BearoffTable& table, const OneSidedBearoff& oneSided, size_t count,
+                                         int threads, uint64_t seed) {
+  std::vector<TrainingSample> out(count);
+  auto work = [&](int t) {
+    std::mt19937_64 rng(seed * 7919 + t);
+    for (size_t i = t; i < count; i += threads) {
+      HomeCounts a, b;
+      do {
+        a = RandomHome(rng, 1);
+        b = RandomHome(rng, 1);
+      } while (HomeCheckers(a) <= 6 && HomeCheckers(b) <= 6);
+      const Position pos = BearoffPosition(a, b);
+      Probabilities p;
+      BearoffTarget(pos, table, oneSided, p);
+      out[i] = MakeSample(pos, p);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  return out;
+}
+
+int CmdTable(const Args& a) {
+  const std::string out = a.Get("out");
+  if (out.empty()) return 2;
+  BearoffTable table;
+  const auto t0 = Clock::now();
+  table.Compute(static_cast<int>(a.Int("threads", 6)));
+  std::printf("table: %d x %d positions in %.2f s\n", table.GetIndexer().GetCount(), table.GetIndexer().GetCount(),
+              Seconds(t0));
+  if (!table.Save(out)) {
+    std::fprintf(stderr, "endgame: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int CmdTrainBearoff(const Args& a) {
+  const std::string out = a.Get("out");
+  if (out.empty()) return 2;
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  BearoffTable table;
+  LoadTable(a, table);
+  OneSidedBearoff oneSided;
+  auto t0 = Clock::now();
+  oneSided.Compute();
+  std::fprintf(stderr, "one-sided distributions: %.2f s\n", Seconds(t0));
+  std::vector<TrainingSample> exact = ExactSamples(table);
+  t0 = Clock::now();
+  std::vector<TrainingSample> large =
+      LargeSamples(table, oneSided, static_cast<size_t>(a.Int("large", 1000000)), threads, a.Int("seed", 1));
+  std::fprintf(stderr, "%zu exact and %zu estimated samples (%.1f s)\n", exact.size(), large.size(), Seconds(t0));
+  std::vector<TrainingSample> all;
+  const int repeat = static_cast<int>(a.Int("exact-repeat", 1));
+  for (int r = 0; r < repeat; ++r) all.insert(all.end(), exact.begin(), exact.end());
+  all.insert(all.end(), large.begin(), large.end());
+
+  NeuralNet net;
+  const std::string init = a.Get("init");
+  if (!init.empty()) {
+    if (!LoadSingleNet(init, kBearoffInputs, net)) {
+      std::fprintf(stderr, "endgame: %s is not a bear-off net\n", init.c_str());
+      return 1;
+    }
+  } else {
+    RandomNet(net, kBearoffInputs, a.Int("seed", 1));
+  }
+  TrainerSettings s;
+  s.epochs = static_cast<int>(a.Int("epochs", 30));
+  s.batch = static_cast<int>(a.Int("batch", 512));
+  s.threads = threads;
+  s.rate = static_cast<float>(a.Real("rate", 0.002));
+  s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
+  s.seed = a.Int("seed", 1);
+  NetTrainer trainer(net, EncodeBearoffInputs, s);
+  double best = 1e9;
+  t0 = Clock::now();
+  trainer.Train(all, [&](int epoch, double loss) {
+    double mx = 0;
+    const double mae = MeanAbsoluteWinError(net, EncodeBearoffInputs, exact, threads, &mx);
+    const double maeLarge = MeanAbsoluteWinError(net, EncodeBearoffInputs, large, threads);
+    std::printf("epoch %d: loss %.5f, exact MAE %.5f (max %.4f), estimated-set MAE %.5f, %.0f s\n", epoch, loss, mae,
+                mx, maeLarge, Seconds(t0));
+    std::fflush(stdout);
+    if (mae < best) {
+      best = mae;
+      if (!SaveSingleNet(out, net)) std::fprintf(stderr, "endgame: cannot write %s\n", out.c_str());
+    }
+    return true;
+  });
+  std::printf("best exact MAE %.5f, net in %s\n", best, out.c_str());
+  return 0;
+}
+
+int CmdBearoffMae(const Args& a) {
+  BearoffTable table;
+  LoadTable(a, table);
+  NeuralNet net;
+  const std::string path = a.Get("net");
+  if (!path.empty()) {
+    if (!LoadSingleNet(path, kBearoffInputs, net)) {
+      std::fprintf(stderr, "endgame: %s is not a bear-off net\n", path.c_str());
+      return 1;
+    }
+  } else {
+    NeuralNet nets[kNetCount];
+    NeuralNet* ptrs[kNetCount] = {&nets[0], &nets[1], &nets[2], &nets[3]};
+    if (!LoadNetWeightsFile(a.Get("weights").c_str(), ptrs)) {
+      std::fprintf(stderr, "endgame: give --net NET or --weights FILE\n");
+      return 2;
+    }
+    net = nets[kBearoffNet];
+  }
+  std::vector<TrainingSample> exact = ExactSamples(table);
+  double mx = 0;
+  const double mae = MeanAbsoluteWinError(net, EncodeBearoffInputs, exact, static_cast<int>(a.Int("threads", 6)), &mx);
+  std::printf("bear-off net: MAE of the win probability %.5f (max %.4f) over %zu positions of up to 6 checkers a side\n",
+              mae, mx, exact.size());
+  return 0;
+}
+
+struct NetSet {
+  NeuralNet nets[kNetCount];
+};
+
+bool LoadSet(const std::string& weights, const std::string& race, const std::string& bearoff, NetSet& set) {
+  NeuralNet* ptrs[kNetCount] = {&set.nets[0], &set.nets[1], &set.nets[2], &set.nets[3]};
+  if (!LoadNetWeightsFile(weights.c_str(), ptrs)) {
+    std::fprintf(stderr, "endgame: %s is not a valid weights file\n", weights.c_str());
+    return false;
+  }
+  if (!race.empty() && !LoadSingleNet(race, kRaceInputs, set.nets[kRaceNet])) {
+    std::fprintf(stderr, "endgame: %s is not a race net\n", race.c_str());
+    return false;
+  }
+  if (!bearoff.empty() && !LoadSingleNet(bearoff, kBearoffInputs, set.nets[kBearoffNet])) {
+    std::fprintf(stderr, "endgame: %s is not a bear-off net\n", bearoff.c_str());
+    return false;
+  }
+  return true;
+}
+
+int CmdRaceData(const Args& a) {
+  const std::string out = a.Get("out");
+  if (out.empty()) return 2;
+  NetSet set;
+  if (!LoadSet(a.Get("weights"), a.Get("race"), a.Get("bearoff"), set)) return 1;
+  BearoffTable table;
+  LoadTable(a, table);
+  OneSidedBearoff oneSided;
+  oneSided.Compute();
+  const long long positions = a.Int("positions", 100000);
+  const int games = static_cast<int>(a.Int("rollouts", 36));
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  const double share = a.Real("share", 0.2);
+  const uint64_t seed = a.Int("seed", 1);
+  FILE* f = std::fopen(out.c_str(), "ab");
+  if (!f) {
+    std::fprintf(stderr, "endgame: cannot append to %s\n", out.c_str());
+    return 1;
+  }
+  std::mutex mutex;  // guards f
+  std::atomic<long long> done{0};
+  auto work = [&](int t) {
+    CubelessEvaluator evaluator(&set.nets[0], &set.nets[1], &set.nets[2], &set.nets[3]);
+    std::mt19937_64 rng(seed * 1000003ull + t);
+    std::vector<TrainingSample> chunk;
+    while (done.load() < positions) {
+      std::vector<Position> found;
+      SelfPlayRaces(evaluator, rng, share, [&](const Position& p) { found.push_back(p); });
+      for (const Position& p : found) {
+        Probabilities r;
+        RolloutRace(p, evaluator, &table, &oneSided, games, rng, r);
+        chunk.push_back(MakeSample(p, r));
+      }
+      if (chunk.size() >= 64) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fwrite(chunk.data(), sizeof(TrainingSample), chunk.size(), f);
+        std::fflush(f);
+        done += static_cast<long long>(chunk.size());
+        chunk.clear();
+      }
+    }
+  };
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+  while (done.load() < positions) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::fprintf(stderr, "\rrace-data: %lld / %lld positions, %.1f / s", done.load(), positions,
+                 done.load() / Seconds(t0));
+  }
+  for (std::thread& t : pool) t.join();
+  std::fclose(f);
+  std::fprintf(stderr, "\n");
+  std::printf("race-data: %lld positions with %d rollouts each in %.0f s\n", done.load(), games, Seconds(t0));
+  return 0;
+}
+
+bool ReadSamples(const std::string& paths, std::vector<TrainingSample>& out) {
+  size_t start = 0;
+  while (start <= paths.size()) {
+    const size_t comma = paths.find(',', start);
+    const std::string path = paths.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "endgame: cannot read %s\n", path.c_str());
+      return false;
+    }
+    TrainingSample s;
+    while (std::fread(&s, sizeof(s), 1, f) == 1) out.push_back(s);
+    std::fclose(f);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+int CmdTrainRace(const Args& a) {
+  const std::string out = a.Get("out");
+  std::vector<TrainingSample> all;
+  if (out.empty() || !ReadSamples(a.Get("data"), all)) return 2;
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  // Hold out every k-th sample for the error figure.
+  const int every = static_cast<int>(a.Int("holdout-every", 20));
+  std::vector<TrainingSample> train, held;
+  for (size_t i = 0; i < all.size(); ++i) (i % every == 0 ? held : train).push_back(all[i]);
+  std::fprintf(stderr, "%zu training and %zu held-out positions\n", train.size(), held.size());
+  NeuralNet net;
+  const std::string init = a.Get("init");
+  NetSet ref;
+  const bool haveRef = !a.Get("weights").empty() && LoadSet(a.Get("weights"), "", "", ref);
+  if (haveRef)
+    std::printf("reference race net of %s: held-out MAE %.5f, training MAE %.5f\n", a.Get("weights").c_str(),
+                MeanAbsoluteWinError(ref.nets[kRaceNet], EncodeRaceInputs, held, threads),
+                MeanAbsoluteWinError(ref.nets[kRaceNet], EncodeRaceInputs, train, threads));
+  if (init == "weights" && haveRef) {
+    net = ref.nets[kRaceNet];
+  } else if (!init.empty()) {
+    if (!LoadSingleNet(init, kRaceInputs, net)) {
+      std::fprintf(stderr, "endgame: %s is not a race net\n", init.c_str());
+      return 1;
+    }
+  } else {
+    RandomNet(net, kRaceInputs, a.Int("seed", 1));
+  }
+  TrainerSettings s;
+  s.epochs = static_cast<int>(a.Int("epochs", 30));
+  s.batch = static_cast<int>(a.Int("batch", 512));
+  s.threads = threads;
+  s.rate = static_cast<float>(a.Real("rate", 0.001));
+  s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
+  s.seed = a.Int("seed", 1);
+  NetTrainer trainer(net, EncodeRaceInputs, s);
+  double best = 1e9;
+  const auto t0 = Clock::now();
+  trainer.Train(train, [&](int epoch, double loss) {
+    const double mae = MeanAbsoluteWinError(net, EncodeRaceInputs, held, threads);
+    const double maeTrain = MeanAbsoluteWinError(net, EncodeRaceInputs, train, threads);
+    std::printf("epoch %d: loss %.5f, held-out MAE %.5f, training MAE %.5f, %.0f s\n", epoch, loss, mae, maeTrain,
+                Seconds(t0));
+    std::fflush(stdout);
+    if (mae < best) {
+      best = mae;
+      if (!SaveSingleNet(out, net)) std::fprintf(stderr, "endgame: cannot write %s\n", out.c_str());
+    }
+    return true;
+  });
+  std::printf("best held-out MAE %.5f, net in %s\n", best, out.c_str());
+  return 0;
+}
+
+int CmdCombine(const Args& a) {
+  const std::string base = a.Get("base"), out = a.Get("out");
+  if (base.empty() || out.empty()) return 2;
+  const std::string error = CombineWeights(base, a.Get("race"), a.Get("bearoff"), out);
+  if (!error.empty()) {
+    std::fprintf(stderr, "endgame: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("combine: wrote %s\n", out.c_str());
+  return 0;
+}
+
+int CmdDuel(const Args& a) {
+  NetSet setA, setB;
+  if (!LoadSet(a.Get("a"), "", "", setA) || !LoadSet(a.Get("b"), "", "", setB)) return 1;
+  const long long pairs = a.Int("games", 10000) / 2;
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  const uint64_t seed = a.Int("seed", 1);
+  std::atomic<long long> next{0}, done{0};
+  std::mutex mutex;  // guards the totals
+  double winSum = 0, winSq = 0, ptsSum = 0, ptsSq = 0;
+  long long differ = 0;
+  auto work = [&]() {
+    CubelessEvaluator ea(&setA.nets[0], &setA.nets[1], &setA.nets[2], &setA.nets[3]);
+    CubelessEvaluator eb(&setB.nets[0], &setB.nets[1], &setB.nets[2], &setB.nets[3]);
+    MoveChooser ca = [&](Position& pos, int d1, int d2) { PlayBestMove(ea, pos, d1, d2); };
+    MoveChooser cb = [&](Position& pos, int d1, int d2) { PlayBestMove(eb, pos, d1, d2); };
+    double ws = 0, wq = 0, ps = 0, pq = 0;
+    long long diff = 0;
+    for (long long i; (i = next.fetch_add(1)) < pairs;) {
+      std::mt19937_64 d1(seed * 1000003ull + static_cast<uint64_t>(i)), d2 = d1;
+      const int r1 = PlayBenchmarkGame(ca, cb, d1);
+      const int r2 = -PlayBenchmarkGame(cb, ca, d2);
+      const double w = ((r1 > 0) + (r2 > 0)) / 2.0, p = (r1 + r2) / 2.0;
+      ws += w;
+      wq += w * w;
+      ps += p;
+      pq += p * p;
+      diff += r1 != -r2 ? 1 : 0;
+      done.fetch_add(1);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    winSum += ws;
+    winSq += wq;
+    ptsSum += ps;
+    ptsSq += pq;
+    differ += diff;
+  };
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  while (done.load() < pairs) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::fprintf(stderr, "\rduel: %lld / %lld games", 2 * done.load(), 2 * pairs);
+  }
+  for (std::thread& t : pool) t.join();
+  std::fprintf(stderr, "\n");
+  const double n = static_cast<double>(pairs);
+  auto se = [n](double sum, double sq) {
+    const double mean = sum / n;
+    return n > 1 ? std::sqrt(std::max(0.0, (sq / n - mean * mean) * n / (n - 1)) / n) : 0.0;
+  };
+  std::printf("duel %s vs %s: %lld games (duplicate dice), win %.4f +- %.4f, ppg %+.4f +- %.4f, "
+              "%lld of %lld dice sequences with different results, %.0f s\n",
+              a.Get("a").c_str(), a.Get("b").c_str(), 2 * pairs, winSum / n, se(winSum, winSq), ptsSum / n,
+              se(ptsSum, ptsSq), differ, pairs, Seconds(t0));
+  return 0;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: endgame table --out FILE [--threads N]\n"
+               "       endgame train-bearoff --out NET [--table FILE] [--large N] [--epochs N] [--init NET]\n"
+               "                             [--rate R] [--final-rate R] [--batch N] [--exact-repeat K]\n"
+               "       endgame bearoff-mae [--table FILE] (--net NET | --weights FILE)\n"
+               "       endgame race-data --weights FILE [--race NET] [--bearoff NET] [--table FILE] --out FILE\n"
+               "                         [--positions N] [--rollouts G] [--share S]\n"
+               "       endgame train-race --data FILE[,FILE...] --out NET [--weights FILE] [--init NET|weights]\n"
+               "       endgame combine --base FILE [--race NET] [--bearoff NET] --out FILE\n"
+               "       endgame duel --a FILE --b FILE [--games N]\n"
+               "every command takes --threads N (default 6) and --seed N\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (argc < 2 || !ParseArgs(argc, argv, args)) {
+    Usage();
+    return 2;
+  }
+  const std::string cmd = argv[1];
+  int rc = 2;
+  if (cmd == "table") rc = CmdTable(args);
+  else if (cmd == "train-bearoff") rc = CmdTrainBearoff(args);
+  else if (cmd == "bearoff-mae") rc = CmdBearoffMae(args);
+  else if (cmd == "race-data") rc = CmdRaceData(args);
+  else if (cmd == "train-race") rc = CmdTrainRace(args);
+  else if (cmd == "combine") rc = CmdCombine(args);
+  else if (cmd == "duel") rc = CmdDuel(args);
+  if (rc == 2) Usage();
+  return rc;
+}
