@@ -245,10 +245,14 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
   int h = 0;
   for (int i = 0; i < 6; ++i)
     if (own[i]) ++h;
+  // Own indices that may hit: any checker, except a made point of exactly 2 at home.
+  uint32_t hitters = 0;
+  for (int j = 0; j <= 24; ++j)
+    if (own[j] && !(j < 6 && own[j] == 2)) hitters |= 1u << j;
   for (int b = (h > 2 ? 23 : 21); b >= 0; --b) {
     if (other[b] != 1) continue;
-    for (int j = 24 - b; j <= 24; ++j) {
-      if (!own[j] || (j < 6 && own[j] == 2)) continue;
+    for (uint32_t m = hitters & ~((1u << (24 - b)) - 1u); m; m &= m - 1) {
+      const int j = __builtin_ctz(m);
       const int* ways = kDistanceTable.rows[j + b - 23 - 1];
       for (int n = 0; n < 5 && ways[n] >= 0; ++n) {
         const MoveWay& w = kWays[ways[n]];
