@@ -19,6 +19,13 @@ using skinpack::SkinWriter;
 
 namespace {
 
+// Block options with only the compression chosen.
+BlockOptions Blocks(Compress compress) {
+  BlockOptions options;
+  options.compress = compress;
+  return options;
+}
+
 std::vector<uint8_t> Bgr(int w, int h, uint8_t seed) {
   std::vector<uint8_t> v(static_cast<size_t>(w) * h * 3);
   for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
@@ -48,7 +55,7 @@ size_t FirstBlock(const std::vector<uint8_t>& bytes) { return 12 + 108 * Get32(b
 TEST(LumSkin, WriterLayoutIsByteExact) {
   SkinWriter w;
   ASSERT_TRUE(w.AddImageRaw("b", EntryValues{3, -4, 0x00F8FCF8, 60}, 1, 1, PixelFormat::kBgr24, {1, 2, 3},
-                            BlockOptions{Compress::No}));
+                            Blocks(Compress::No)));
   ASSERT_TRUE(w.AddSharedEntry("a", EntryValues{}, "b"));
   const std::vector<uint8_t> bytes = w.Write();
   ASSERT_EQ(bytes.size(), 12u + 2 * 108 + 44 + 3);
@@ -101,7 +108,7 @@ TEST(LumSkin, RoundTripOfEveryFormat) {
   for (bool keepRaw : {false, true}) {
     SkinWriter w;
     for (const Case& c : cases)
-      ASSERT_TRUE(w.AddImageRaw(c.name, EntryValues{}, c.width, c.height, c.format, c.raw, BlockOptions{c.compress}));
+      ASSERT_TRUE(w.AddImageRaw(c.name, EntryValues{}, c.width, c.height, c.format, c.raw, Blocks(c.compress)));
     const std::vector<uint8_t> bytes = w.Write();
     LumSkin skin;
     skin.SetKeepRaw(keepRaw);
@@ -195,7 +202,7 @@ TEST(LumSkin, DamagedContainersAreRefused) {
   SkinWriter w;
   ASSERT_TRUE(w.AddImageBgr24("a", EntryValues{}, 8, 6, Bgr(8, 6, 1)));
   ASSERT_TRUE(w.AddSharedEntry("b", EntryValues{}, "a"));
-  ASSERT_TRUE(w.AddImageRaw("c", EntryValues{}, 2, 2, PixelFormat::kGrey, {1, 2, 3, 4}, BlockOptions{Compress::No}));
+  ASSERT_TRUE(w.AddImageRaw("c", EntryValues{}, 2, 2, PixelFormat::kGrey, {1, 2, 3, 4}, Blocks(Compress::No)));
   const std::vector<uint8_t> good = w.Write();
   const size_t block = FirstBlock(good);
   {

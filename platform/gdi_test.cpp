@@ -154,7 +154,9 @@ TEST(Gdi, CalcRectAndWordBreak) {
     const int height = DrawTextW(text.dc, c.text, -1, &r, c.format | DT_CALCRECT);
     EXPECT_EQ(height, c.lines * line);
     EXPECT_EQ(r.bottom, c.lines * line);
-    if ((c.format & DT_WORDBREAK) && !(c.format & DT_SINGLELINE)) EXPECT_LE(r.right, c.width);
+    if ((c.format & DT_WORDBREAK) && !(c.format & DT_SINGLELINE)) {
+      EXPECT_LE(r.right, c.width);
+    }
   }
 }
 
@@ -191,9 +193,15 @@ TEST(Gdi, AlignmentAndVerticalCentringOnlyWithSingleLine) {
     } else {
       EXPECT_LT(top, 8);
     }
-    if (c.horizontal == 0) EXPECT_LT(left, 4);
-    if (c.horizontal == 1) EXPECT_NEAR((left + right) / 2, 100, 4);
-    if (c.horizontal == 2) EXPECT_GT(right, 194);
+    if (c.horizontal == 0) {
+      EXPECT_LT(left, 4);
+    }
+    if (c.horizontal == 1) {
+      EXPECT_NEAR((left + right) / 2, 100, 4);
+    }
+    if (c.horizontal == 2) {
+      EXPECT_GT(right, 194);
+    }
   }
   DeleteObject(font);
 }
