@@ -1,8 +1,8 @@
 // AppCheckBox: a button whose pressed flag is its checked state, toggled by each completed click.
 #include "controls/app_check_box.h"
 
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
+#include "framework/lum_messages.h"
 
 AppCheckBox::AppCheckBox(int id, int x, int y, int width, int height, LumElement* parent)
     : AppButton(id, x, y, width, height, parent) {}

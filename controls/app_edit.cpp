@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_rect.h"
 

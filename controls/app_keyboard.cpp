@@ -2,9 +2,9 @@
 #include "controls/app_keyboard.h"
 
 #include "controls/app_bitmap_mask_zone.h"
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_rect.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "framework/app_button.h"
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_rect.h"
 #include "framework/lum_skin.h"

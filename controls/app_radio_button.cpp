@@ -1,8 +1,8 @@
 // AppRadioButton: a button that becomes checked when released on; only its owner clears it.
 #include "controls/app_radio_button.h"
 
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
+#include "framework/lum_messages.h"
 
 AppRadioButton::AppRadioButton(int id, int x, int y, int width, int height, LumElement* parent)
     : AppButton(id, x, y, width, height, parent) {}

@@ -1,9 +1,9 @@
 // AppButton: push button drawn from one skin image per state, with an optional caption.
 #include "framework/app_button.h"
 
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_rect.h"
 
@@ -179,8 +179,13 @@ int AppButton::DrawState(Lum::LumPainter* painter, LuSurface* image, LumFontBuff
   // A state without an image keeps the normal image rather than drawing nothing.
   if (!image)
     image = m_normalImage;
-  if (image)
+  if (image) {
     off.Blit(0, 0, w, h, image, 0, 0, 0xFFFFFFFF, 100, 1);
+  } else {
+    // Nothing to show: the key colour (when set) keeps the button see-through.
+    COLORREF fill = m_transparent <= 0xFFFFFF ? m_transparent : 0;
+    off.FillRectAlpha(0, 0, w - 1, h - 1, fill, fill, 100);
+  }
   DrawOverlay(&off);
   if (!m_text.empty()) {
     RECT text{m_leftMargin, 0, w - m_rightMargin - 1, h - 1};

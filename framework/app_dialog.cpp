@@ -1,8 +1,8 @@
 // AppDialog: a screen drawn over the current one behind a translucent white veil, ended with a result.
 #include "framework/app_dialog.h"
 
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 
 AppDialog::AppDialog(int id, int x, int y, int width, int height, LumCompositor* parent)

@@ -1,8 +1,8 @@
 // AppImage: a component that shows one image.
 #include "framework/app_image.h"
 
-#include "framework/lum_messages.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 
 AppImage::AppImage(int id, int x, int y, int width, int height, LuSurface* image, LumElement* parent)

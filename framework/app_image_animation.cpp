@@ -1,9 +1,9 @@
 // AppImageAnimation: shows its frames in turn, one per tick of its element timer.
 #include "framework/app_image_animation.h"
 
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 
 AppImageAnimation::AppImageAnimation(int id, int x, int y, int width, int height, LumElement* parent)

@@ -7,9 +7,9 @@
 #include "framework/app_image.h"
 #include "framework/app_image_animation.h"
 #include "framework/app_text.h"
-#include "framework/lum_messages.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_skin.h"
 
 AppMessageBox::AppMessageBox(int id, int x, int y, int width, int height, int style, LumCompositor* parent)

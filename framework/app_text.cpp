@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "framework/lum_messages.h"
 #include "framework/lum_layer.h"
+#include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 
 AppText::AppText(int id, int x, int y, int width, int height, LumElement* parent) : LumComponent(id, nullptr, parent) {
