@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST(NeuralNet, WeightsFileRoundTripAndRefusals) {
     src[n].OutputBiases()[4] = -0.25f;
   }
   const NeuralNet* const srcPtrs[kNetCount] = {&src[0], &src[1], &src[2], &src[3]};
-  std::system(("mkdir -p '" + TempPath("") + "'").c_str());
+  std::filesystem::create_directories(TempPath(""));
   const std::string path = TempPath("nets.bgnet");
   ASSERT_TRUE(SaveNetWeightsFile(path.c_str(), srcPtrs));
 
