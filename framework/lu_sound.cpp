@@ -16,6 +16,15 @@ void LuSound::ClearMode() {
   m_claim = 0;
 }
 
+void CopyFormat(const WAVEFORMATEX* format, std::vector<BYTE>& out) {
+  if (!format) {
+    out.clear();
+    return;
+  }
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(format);
+  out.assign(bytes, bytes + sizeof(WAVEFORMATEX) + format->cbSize);
+}
+
 DWORD ReadPcmRange(const WAVEFORMATEX& format, const BYTE* data, DWORD length, LuSoundRequest* request) {
   if (!data || !request || format.nAvgBytesPerSec == 0 || format.nBlockAlign == 0) return 0;
   // 64-bit products: a range late in a long sound must not wrap around.

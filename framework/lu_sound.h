@@ -4,6 +4,8 @@
 #include "framework/lum_monitor.h"
 #include "platform/win32.h"
 
+#include <vector>
+
 namespace Lum::Wave {
 
 // What a player asks of a source: `size` bytes of the range [start, end) ms, `offset` bytes into it.
@@ -48,6 +50,9 @@ class LuSound : public Lum::LumMonitor {
  protected:
   int m_claim = 0;  // 0 = free
 };
+
+// Copies a WAVEFORMATEX with its cbSize extra bytes into `out`; a null format empties it.
+void CopyFormat(const WAVEFORMATEX* format, std::vector<BYTE>& out);
 
 // Reads the bytes of a range from a PCM image: shared by the WAVE source and the decoded Ogg source.
 // `data` holds `length` bytes of samples in `format`. Called under the source's lock.

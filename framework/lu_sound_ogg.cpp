@@ -105,12 +105,7 @@ const WAVEFORMATEX* LuSoundOGG::GetFormat() {
 
 void LuSoundOGG::SetFormat(const WAVEFORMATEX* format) {
   Lock();
-  if (!format) {
-    m_format.clear();
-  } else {
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(format);
-    m_format.assign(bytes, bytes + sizeof(WAVEFORMATEX) + format->cbSize);
-  }
+  CopyFormat(format, m_format);
   Unlock();
 }
 

@@ -174,12 +174,7 @@ const WAVEFORMATEX* LuSoundWave::GetFormat() {
 
 void LuSoundWave::SetFormat(const WAVEFORMATEX* format) {
   Lock();
-  if (!format) {
-    m_format.clear();
-  } else {
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(format);
-    m_format.assign(bytes, bytes + sizeof(WAVEFORMATEX) + format->cbSize);
-  }
+  CopyFormat(format, m_format);
   // A parsed image keeps its data length in the data chunk header, just before the samples.
   if (m_image && m_imageIsRiff && m_dataOffset >= 4) m_dataLength = ReadU32(m_image + m_dataOffset - 4);
   Unlock();

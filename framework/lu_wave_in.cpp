@@ -37,8 +37,7 @@ int LuWaveIn::OpenDefault() {
 int LuWaveIn::Open(const WAVEFORMATEX* format) {
   if (!format) return OpenDefault();
   if (m_device) Close();
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(format);
-  m_format.assign(bytes, bytes + sizeof(WAVEFORMATEX) + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize));
+  CopyFormat(format, m_format);
   UINT devices = waveInGetNumDevs();
   for (UINT attempt = 0; attempt < devices; ++attempt) {
     if (waveInOpen(&m_device, WAVE_MAPPER, Format(), reinterpret_cast<DWORD_PTR>(&LuWaveIn::DeviceCallback),

@@ -45,8 +45,7 @@ int LuWaveOut::OpenDefault() {
 int LuWaveOut::Open(const WAVEFORMATEX* format) {
   if (m_state != kClosed) Close(0);
   if (!format) return 0;
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(format);
-  m_format.assign(bytes, bytes + sizeof(WAVEFORMATEX) + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize));
+  CopyFormat(format, m_format);
   m_freeCount = LONG(m_bufferCount);
   m_nextHeader = 0;
   for (DWORD i = 0; i < m_bufferCount; ++i) {

@@ -98,11 +98,25 @@ struct Queued {
   bool mixed = false;          // desktop device: the mixer has consumed it
 };
 
-struct OutStream : HWAVEOUT__ {
+// What output and input streams share: the format, the program's callback, and the device thread.
+template <typename Handle, typename Callback>
+struct Stream : Handle {
   std::vector<uint8_t> format;  // the WAVEFORMATEX with its extra bytes
   const WAVEFORMATEX& Format() const { return *reinterpret_cast<const WAVEFORMATEX*>(format.data()); }
-  OutCallback callback = nullptr;
+  Callback callback = nullptr;
   DWORD_PTR instance = 0;
+  // Guarded by g_lock.
+  bool closing = false;
+  bool delivering = false;  // the device thread is inside a callback
+  std::unique_ptr<GsmCodec> gsm;
+  std::thread thread;
+
+  void Notify(UINT msg, DWORD_PTR param = 0) {
+    if (callback) callback(this, msg, instance, param, 0);
+  }
+};
+
+struct OutStream : Stream<HWAVEOUT__, OutCallback> {
   bool desktop = false;
   // All below guarded by g_lock.
   std::deque<Queued> queue;
@@ -112,13 +126,12 @@ struct OutStream : HWAVEOUT__ {
   uint64_t mixedFrames = 0;   // desktop device: stereo frames consumed since the last reset
   double mixPos = 0;          // desktop device: position within the front buffer, in frames
   DWORD volume = 0xFFFFFFFFu;
-  bool closing = false;
-  bool delivering = false;    // the device thread is inside a WOM_DONE callback
-  std::unique_ptr<GsmCodec> gsm;
-  std::thread thread;
 };
 
 std::set<OutStream*> g_outStreams;
+// The shared SDL output device and its users, guarded by g_sdlLock (never taken with g_lock held
+// around a close: SDL_CloseAudioDevice waits for the mixer, which takes g_lock).
+std::mutex g_sdlLock;
 SDL_AudioDeviceID g_sdlOut = 0;
 int g_sdlOutUsers = 0;
 
@@ -171,6 +184,7 @@ void MixOutput(void*, Uint8* stream, int len) {
 }
 
 bool OpenSdlOutput() {
+  std::lock_guard lock(g_sdlLock);
   if (g_sdlOut) {
     ++g_sdlOutUsers;
     return true;
@@ -195,6 +209,7 @@ bool OpenSdlOutput() {
 }
 
 void CloseSdlOutput() {
+  std::lock_guard lock(g_sdlLock);
   if (!g_sdlOut || --g_sdlOutUsers > 0) return;
   SDL_CloseAudioDevice(g_sdlOut);
   g_sdlOut = 0;
@@ -228,7 +243,7 @@ void OutDeviceThread(OutStream* s) {
       header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
       s->delivering = true;
       lock.unlock();
-      if (s->callback) s->callback(s, WOM_DONE, s->instance, reinterpret_cast<DWORD_PTR>(header), 0);
+      s->Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
       lock.lock();
       s->delivering = false;
       bg::clock::WakeWaiters();
@@ -250,23 +265,14 @@ void OutDeviceThread(OutStream* s) {
 
 // ---- Input -------------------------------------------------------------------------------------
 
-struct InStream : HWAVEIN__ {
-  std::vector<uint8_t> format;
-  const WAVEFORMATEX& Format() const { return *reinterpret_cast<const WAVEFORMATEX*>(format.data()); }
-  InCallback callback = nullptr;
-  DWORD_PTR instance = 0;
+struct InStream : Stream<HWAVEIN__, InCallback> {
   // All below guarded by g_lock.
   std::deque<WAVEHDR*> buffers;
   bool started = false;
-  bool closing = false;
-  bool delivering = false;
   uint64_t fillStartMs = 0;     // silent microphone: when the front buffer started filling
   uint64_t recordedBytes = 0;   // bytes handed back in full buffers since start
   SDL_AudioDeviceID capture = 0;
   std::deque<int16_t> captured;  // desktop microphone samples not yet stored
-  std::vector<int16_t> pending;  // samples waiting for a whole GSM block
-  std::unique_ptr<GsmCodec> gsm;
-  std::thread thread;
 };
 
 std::set<InStream*> g_inStreams;
@@ -366,7 +372,7 @@ void DeliverFront(InStream* s, std::unique_lock<std::mutex>& lock) {
   h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
   s->delivering = true;
   lock.unlock();
-  if (s->callback) s->callback(s, WIM_DATA, s->instance, reinterpret_cast<DWORD_PTR>(h), 0);
+  s->Notify(WIM_DATA, reinterpret_cast<DWORD_PTR>(h));
   lock.lock();
   s->delivering = false;
   bg::clock::WakeWaiters();
@@ -439,6 +445,62 @@ std::thread StartDeviceThread(Body body) {
   return t;
 }
 
+
+// Checks an open request; on success makes the stream with its format, callback and codec.
+template <typename S>
+MMRESULT NewStream(UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance, DWORD flags,
+                   bool wantHandle, std::unique_ptr<S>& out) {
+  if (deviceId != 0 && deviceId != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
+  if (!format) return MMSYSERR_INVALPARAM;
+  if (!IsSupported(*format)) return WAVERR_BADFORMAT;
+  if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
+  if (!wantHandle) return MMSYSERR_INVALPARAM;
+  out = std::make_unique<S>();
+  size_t size = sizeof(WAVEFORMATEX) + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
+  out->format.assign(reinterpret_cast<const uint8_t*>(format), reinterpret_cast<const uint8_t*>(format) + size);
+  if ((flags & CALLBACK_FUNCTION) == CALLBACK_FUNCTION) out->callback = reinterpret_cast<decltype(out->callback)>(callback);
+  out->instance = instance;
+  if (format->wFormatTag == WAVE_FORMAT_GSM610) out->gsm = std::make_unique<GsmCodec>();
+  return MMSYSERR_NOERROR;
+}
+
+// Ends a stream's device thread, forgets the stream, reports `closeMsg` and frees it.
+template <typename S>
+void FinishClose(S* s, std::set<S*>& streams, UINT closeMsg) {
+  bg::clock::WakeWaiters();
+  if (s->thread.joinable() && s->thread.get_id() != std::this_thread::get_id()) s->thread.join();
+  {
+    std::lock_guard lock(g_lock);
+    streams.erase(s);
+  }
+  s->Notify(closeMsg);
+  if (s->thread.joinable()) s->thread.detach();
+  delete s;
+}
+
+// Prepares or unprepares a header of a known stream; called with g_lock held.
+MMRESULT PrepareLocked(bool known, LPWAVEHDR header, UINT size, bool prepare) {
+  if (!known) return MMSYSERR_INVALHANDLE;
+  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  if (prepare) {
+    header->dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+  }
+  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  header->dwFlags &= ~WHDR_PREPARED;
+  return MMSYSERR_NOERROR;
+}
+
+// Checks that a prepared header may be queued and marks it queued; called with g_lock held.
+MMRESULT QueueLocked(bool known, LPWAVEHDR header, UINT size) {
+  if (!known) return MMSYSERR_INVALHANDLE;
+  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+  return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
 void UseDevice(Device device) {
@@ -470,27 +532,20 @@ UINT waveOutGetNumDevs() {
 
 MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags) {
-  if (deviceId != 0 && deviceId != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
-  if (!format) return MMSYSERR_INVALPARAM;
-  if (!IsSupported(*format)) return WAVERR_BADFORMAT;
-  if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
-  if (!device) return MMSYSERR_INVALPARAM;
-  auto s = std::make_unique<OutStream>();
-  size_t size = sizeof(WAVEFORMATEX) + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
-  s->format.assign(reinterpret_cast<const uint8_t*>(format), reinterpret_cast<const uint8_t*>(format) + size);
-  if ((flags & CALLBACK_FUNCTION) == CALLBACK_FUNCTION) s->callback = reinterpret_cast<OutCallback>(callback);
-  s->instance = instance;
-  if (format->wFormatTag == WAVE_FORMAT_GSM610) s->gsm = std::make_unique<GsmCodec>();
+  std::unique_ptr<OutStream> s;
+  MMRESULT result = NewStream(deviceId, format, callback, instance, flags, device != nullptr, s);
+  if (!s) return result;
   OutStream* raw = s.get();
+  bool desktop = CurrentDevice() == Device::Desktop && OpenSdlOutput();
   {
     std::lock_guard lock(g_lock);
-    if (ChosenDevice() == Device::Desktop) raw->desktop = OpenSdlOutput();
+    raw->desktop = desktop;
     raw->originMs = bg::clock::Now();
     g_outStreams.insert(s.release());
   }
   raw->thread = StartDeviceThread([raw] { OutDeviceThread(raw); });
   *device = raw;
-  if (raw->callback) raw->callback(raw, WOM_OPEN, raw->instance, 0, 0);
+  raw->Notify(WOM_OPEN);
   return MMSYSERR_NOERROR;
 }
 
@@ -503,45 +558,28 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     if (!s->queue.empty()) return WAVERR_STILLPLAYING;
     s->closing = true;
   }
-  bg::clock::WakeWaiters();
-  if (s->thread.joinable() && s->thread.get_id() != std::this_thread::get_id()) s->thread.join();
-  {
-    std::lock_guard lock(g_lock);
-    g_outStreams.erase(s);
-    if (s->desktop) CloseSdlOutput();
-  }
-  if (s->callback) s->callback(s, WOM_CLOSE, s->instance, 0, 0);
-  if (s->thread.joinable()) s->thread.detach();
-  delete s;
+  bool desktop = s->desktop;
+  FinishClose(s, g_outStreams, WOM_CLOSE);
+  // Without g_lock: closing the SDL device waits for the mixer, which takes g_lock.
+  if (desktop) CloseSdlOutput();
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size) {
   std::lock_guard lock(g_lock);
-  if (!FindOut(device)) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  header->dwFlags |= WHDR_PREPARED;
-  return MMSYSERR_NOERROR;
+  return PrepareLocked(FindOut(device) != nullptr, header, size, true);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size) {
   std::lock_guard lock(g_lock);
-  if (!FindOut(device)) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  header->dwFlags &= ~WHDR_PREPARED;
-  return MMSYSERR_NOERROR;
+  return PrepareLocked(FindOut(device) != nullptr, header, size, false);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
   {
     std::lock_guard lock(g_lock);
     OutStream* s = FindOut(device);
-    if (!s) return MMSYSERR_INVALHANDLE;
-    if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-    if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    if (MMRESULT result = QueueLocked(s != nullptr, header, size); result != MMSYSERR_NOERROR) return result;
     DWORD bytes = header->dwBufferLength / s->Format().nBlockAlign * s->Format().nBlockAlign;
     if (s->queue.empty() && !s->desktop) {
       s->originMs = bg::clock::Now();
@@ -577,7 +615,7 @@ MMRESULT waveOutReset(HWAVEOUT device) {
   bg::clock::WakeWaiters();
   for (Queued& q : returned) {
     q.header->dwFlags = (q.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-    if (s->callback) s->callback(s, WOM_DONE, s->instance, reinterpret_cast<DWORD_PTR>(q.header), 0);
+    s->Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(q.header));
   }
   return MMSYSERR_NOERROR;
 }
@@ -641,17 +679,9 @@ UINT waveInGetNumDevs() {
 
 MMRESULT waveInOpen(LPHWAVEIN device, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
                     DWORD flags) {
-  if (deviceId != 0 && deviceId != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
-  if (!format) return MMSYSERR_INVALPARAM;
-  if (!IsSupported(*format)) return WAVERR_BADFORMAT;
-  if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
-  if (!device) return MMSYSERR_INVALPARAM;
-  auto s = std::make_unique<InStream>();
-  size_t size = sizeof(WAVEFORMATEX) + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
-  s->format.assign(reinterpret_cast<const uint8_t*>(format), reinterpret_cast<const uint8_t*>(format) + size);
-  if ((flags & CALLBACK_FUNCTION) == CALLBACK_FUNCTION) s->callback = reinterpret_cast<InCallback>(callback);
-  s->instance = instance;
-  if (format->wFormatTag == WAVE_FORMAT_GSM610) s->gsm = std::make_unique<GsmCodec>();
+  std::unique_ptr<InStream> s;
+  MMRESULT result = NewStream(deviceId, format, callback, instance, flags, device != nullptr, s);
+  if (!s) return result;
   InStream* raw = s.get();
   {
     std::lock_guard lock(g_lock);
@@ -674,7 +704,7 @@ MMRESULT waveInOpen(LPHWAVEIN device, UINT deviceId, LPCWAVEFORMATEX format, DWO
   }
   raw->thread = StartDeviceThread([raw] { InDeviceThread(raw); });
   *device = raw;
-  if (raw->callback) raw->callback(raw, WIM_OPEN, raw->instance, 0, 0);
+  raw->Notify(WIM_OPEN);
   return MMSYSERR_NOERROR;
 }
 
@@ -687,48 +717,29 @@ MMRESULT waveInClose(HWAVEIN device) {
     if (!s->buffers.empty()) return WAVERR_STILLPLAYING;
     s->closing = true;
   }
-  bg::clock::WakeWaiters();
-  if (s->thread.joinable() && s->thread.get_id() != std::this_thread::get_id()) s->thread.join();
   if (s->capture) {
     SDL_CloseAudioDevice(s->capture);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  {
-    std::lock_guard lock(g_lock);
-    g_inStreams.erase(s);
-  }
-  if (s->callback) s->callback(s, WIM_CLOSE, s->instance, 0, 0);
-  if (s->thread.joinable()) s->thread.detach();
-  delete s;
+  FinishClose(s, g_inStreams, WIM_CLOSE);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN device, LPWAVEHDR header, UINT size) {
   std::lock_guard lock(g_lock);
-  if (!FindIn(device)) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  header->dwFlags |= WHDR_PREPARED;
-  return MMSYSERR_NOERROR;
+  return PrepareLocked(FindIn(device) != nullptr, header, size, true);
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN device, LPWAVEHDR header, UINT size) {
   std::lock_guard lock(g_lock);
-  if (!FindIn(device)) return MMSYSERR_INVALHANDLE;
-  if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  header->dwFlags &= ~WHDR_PREPARED;
-  return MMSYSERR_NOERROR;
+  return PrepareLocked(FindIn(device) != nullptr, header, size, false);
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN device, LPWAVEHDR header, UINT size) {
   {
     std::lock_guard lock(g_lock);
     InStream* s = FindIn(device);
-    if (!s) return MMSYSERR_INVALHANDLE;
-    if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-    if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    if (MMRESULT result = QueueLocked(s != nullptr, header, size); result != MMSYSERR_NOERROR) return result;
     header->dwBytesRecorded = 0;
     if (s->buffers.empty()) s->fillStartMs = bg::clock::Now();
     s->buffers.push_back(header);
