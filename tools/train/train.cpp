@@ -15,6 +15,7 @@
 #include "tools/pubeval/benchmark_game.h"
 #include "tools/pubeval/pubeval.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -46,6 +47,7 @@ struct Settings {
   int benchGames = 1000;  // duplicate-dice games against the benchmark per checkpoint (0 = none)
   uint64_t seed = 0;      // 0 = from the clock
   long long startGames = 0;
+  bool frozen[kNetCount] = {};  // nets left as loaded (e.g. race and bear-off nets trained elsewhere)
 };
 
 struct NetSet {
@@ -176,9 +178,10 @@ void Worker(Shared& shared, int index) {
       evaluator.Evaluate(pos, target);
       FlipProbabilities(target);
       const PositionClass cls = ClassifyPosition(before);
-      if (cls != Over) {
+      const int net = NetFor(cls);
+      if (net >= 0 && !shared.settings.frozen[net]) {
         EncoderFor(cls)(before, inputs);
-        TrainStep(local.nets[NetFor(cls)], inputs, target.p, alpha);
+        TrainStep(local.nets[net], inputs, target.p, alpha);
       }
       if (CheckersInPlay(pos.board[0]) == 0) break;
     }
@@ -258,7 +261,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: train [--in CHECKPOINT] [--out FILE] [--log FILE] [--threads N] [--games N]\n"
                "             [--alpha A] [--alpha-min A] [--decay-games N] [--merge-every N]\n"
-               "             [--save-seconds S] [--bench-games N] [--seed N]\n"
+               "             [--save-seconds S] [--bench-games N] [--seed N] [--freeze NET,...]\n"
+               "NET is contact, crashed, race or bearoff: a frozen net is evaluated but not trained.\n"
                "Continues from --in (its games count is read from IN.state) or starts from random nets.\n");
 }
 
@@ -285,7 +289,20 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
     else if (a == "--save-seconds") s.saveSeconds = std::atoi(v);
     else if (a == "--bench-games") s.benchGames = std::atoi(v);
     else if (a == "--seed") s.seed = std::strtoull(v, nullptr, 10);
-    else return false;
+    else if (a == "--freeze") {
+      std::string list = v;
+      for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        const char* names[kNetCount] = {"contact", "crashed", "race", "bearoff"};
+        int found = -1;
+        for (int n = 0; n < kNetCount; ++n)
+          if (name == names[n]) found = n;
+        if (found < 0) return false;
+        s.frozen[found] = true;
+        start = end + 1;
+      }
+    } else return false;
   }
   return s.threads > 0 && s.mergeEvery > 0 && s.saveSeconds > 0 && s.alpha > 0 && s.decayGames > 0;
 }
@@ -313,9 +330,10 @@ int main(int argc, char** argv) {
   }
   char line[512];
   std::snprintf(line, sizeof(line),
-                "%s start: from %s (%lld games before), threads %d, alpha %.4f min %.4f decay %.0f, merge %d, seed %llu",
+                "%s start: from %s (%lld games before), threads %d, alpha %.4f min %.4f decay %.0f, merge %d, seed %llu%s%s%s%s",
                 Now().c_str(), s.in.empty() ? "random" : s.in.c_str(), s.startGames, s.threads, s.alpha, s.alphaMin,
-                s.decayGames, s.mergeEvery, static_cast<unsigned long long>(s.seed));
+                s.decayGames, s.mergeEvery, static_cast<unsigned long long>(s.seed), s.frozen[0] ? ", contact frozen" : "",
+                s.frozen[1] ? ", crashed frozen" : "", s.frozen[2] ? ", race frozen" : "", s.frozen[3] ? ", bearoff frozen" : "");
   AppendLog(s.log, line);
 
   std::vector<std::thread> workers;
