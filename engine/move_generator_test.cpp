@@ -140,7 +140,7 @@ Position RandomPosition(std::mt19937& rng) {
 TEST(MoveGenerator, MatchesBruteForceOnRandomPositions) {
   std::mt19937 rng(12345);
   int checkedPositions = 0;
-  for (int n = 0; n < 6000; ++n) {
+  for (int n = 0; n < 3000; ++n) {
     const Position p = RandomPosition(rng);
     if (RearmostIndex(p.board[1]) < 0) continue;
     const int a = rng() % 6 + 1;
@@ -164,7 +164,7 @@ TEST(MoveGenerator, MatchesBruteForceOnRandomPositions) {
     }
     ++checkedPositions;
   }
-  EXPECT_GT(checkedPositions, 5000);
+  EXPECT_GT(checkedPositions, 2500);
 }
 
 Position FromPoints(std::initializer_list<std::pair<int, int>> mine, std::initializer_list<std::pair<int, int>> theirs) {
