@@ -65,6 +65,40 @@ TEST_F(AppShapeFrameTest, CheckerSpacingAndDisc) {
   EXPECT_LT(mask[7 * 16 + 0], 128) << "a soft rim";
 }
 
+TEST_F(AppShapeFrameTest, CheckerStackTopAndNextPosition) {
+  const COLORREF key = 0xF8FCF8;
+  auto skin = LumMakeTestSkin({{"one", 16, 16, LumSolid(0x0000FF)}, {"two", 16, 16, LumSolid(0xFF0000)},
+                               {"hi", 16, 16, LumSolid(0x00FF00)}});
+  auto* stack = new AppCheckerImage(3, 10, 10, 16, 80, skin->GetImage("one"), skin->GetImage("two"), 16, 16,
+                                    m_screen);
+  stack->SetTransparentColor(key);
+  stack->SetHighlightImages(skin->GetImage("hi"), skin->GetImage("hi"));
+  m_screen->AddComponent(1, stack);
+  Open();
+  stack->SetSide(false);
+  stack->SetCount(3);
+  POINT next;
+  stack->GetCheckerPosition(&next);
+  EXPECT_EQ(next.x, 10);
+  EXPECT_EQ(next.y, 10 + 80 - 16 - 3 * 16);
+  Painter()->FillRectAlpha(0, 0, 239, 319, 0xFFFFFF, 0xFFFFFF, 100);
+  stack->m_highlightTop = true;
+  stack->Draw(Painter());
+  EXPECT_EQ(PixelAt(18, 10 + 64 + 8), 0xFF0000u) << "bottom checker of side 2";
+  EXPECT_EQ(PixelAt(18, 10 + 32 + 8), 0x00FF00u) << "highlighted top";
+  EXPECT_EQ(PixelAt(10, 10 + 64), 0xFFFFFFu) << "the disc leaves its corners alone";
+  // Ghost wins over highlight and shows the side-1 picture at half opacity.
+  stack->m_ghostTop = true;
+  Painter()->FillRectAlpha(0, 0, 239, 319, 0xFFFFFF, 0xFFFFFF, 100);
+  stack->Draw(Painter());
+  COLORREF ghost = PixelAt(18, 10 + 32 + 8);
+  EXPECT_EQ(ghost & 0xFF, 0xFFu);
+  EXPECT_GT((ghost >> 16) & 0xFF, 0x40u);
+  EXPECT_LT((ghost >> 16) & 0xFF, 0xFFu);
+  stack->SetCount(0);
+  EXPECT_EQ(stack->Draw(Painter()), 0);
+}
+
 TEST_F(AppShapeFrameTest, MoveClockTextsAndBars) {
   auto skin = LumMakeTestSkin({{"bg", 60, 20, LumSolid(0x000000)}, {"bar", 40, 4, LumSolid(0x00FF00)}});
   AppTimer clock(3, 0, 0, 60, 20, skin->GetImage("bg"), m_screen);
