@@ -165,6 +165,29 @@ int CmdTrainBearoff(const Args& a) {
   std::vector<TrainingSample> all;
   const int repeat = static_cast<int>(a.Int("exact-repeat", 1));
   for (int r = 0; r < repeat; ++r) all.insert(all.end(), exact.begin(), exact.end());
+  // Positions with few checkers are rare in the table but come up in every
+  // game: each group of (checkers on roll, checkers of the other) is repeated
+  // until it has about `boost` samples (at most 64 times).
+  const long long boost = a.Int("small-boost", 0);
+  if (boost > 0) {
+    auto group = [](const TrainingSample& s) {
+      int n0 = 0, n1 = 0;
+      for (int i = 0; i < kHomePoints; ++i) {
+        n0 += s.board[0][i];
+        n1 += s.board[1][i];
+      }
+      return n0 * 16 + n1;
+    };
+    std::map<int, long long> sizes;
+    for (const TrainingSample& s : exact) sizes[group(s)]++;
+    size_t added = 0;
+    for (const TrainingSample& s : exact) {
+      const long long extra = std::min<long long>(64, boost / sizes[group(s)]) - 1;
+      for (long long r = 0; r < extra; ++r) all.push_back(s);
+      added += extra > 0 ? static_cast<size_t>(extra) : 0;
+    }
+    std::fprintf(stderr, "%zu repeated samples of boards with few checkers\n", added);
+  }
   all.insert(all.end(), large.begin(), large.end());
 
   NeuralNet net;
@@ -183,6 +206,7 @@ int CmdTrainBearoff(const Args& a) {
   s.threads = threads;
   s.rate = static_cast<float>(a.Real("rate", 0.002));
   s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
+  s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
   s.seed = a.Int("seed", 1);
   NetTrainer trainer(net, EncodeBearoffInputs, s);
   double best = 1e9;
@@ -228,6 +252,48 @@ int CmdBearoffMae(const Args& a) {
   const double mae = MeanAbsoluteWinError(net, EncodeBearoffInputs, exact, static_cast<int>(a.Int("threads", 6)), &mx);
   std::printf("bear-off net: MAE of the win probability %.5f (max %.4f) over %zu positions of up to 6 checkers a side\n",
               mae, mx, exact.size());
+  // The error by the number of checkers of each side.
+  if (a.Int("groups", 0) > 0) {
+    double sum[7][7] = {}, n[7][7] = {};
+    alignas(32) float inputs[kBearoffInputs];
+    for (const TrainingSample& s : exact) {
+      float out[kOutputs];
+      EncodeBearoffInputs(SamplePosition(s), inputs);
+      net.Evaluate(inputs, out);
+      int c0 = 0, c1 = 0;
+      for (int i = 0; i < kHomePoints; ++i) {
+        c0 += s.board[0][i];
+        c1 += s.board[1][i];
+      }
+      sum[c1][c0] += std::fabs(out[kWin] - s.target[kWin]);
+      n[c1][c0] += 1;
+    }
+    std::printf("MAE by checkers on roll (rows) and of the other side (columns):\n");
+    for (int r = 1; r <= 6; ++r) {
+      for (int c = 1; c <= 6; ++c) std::printf(" %.4f", sum[r][c] / n[r][c]);
+      std::printf("\n");
+    }
+  }
+  // The worst positions, for a look at what the net misses.
+  const int worst = static_cast<int>(a.Int("worst", 0));
+  if (worst > 0) {
+    std::vector<std::pair<float, size_t>> errors;
+    alignas(32) float inputs[kBearoffInputs];
+    for (size_t i = 0; i < exact.size(); ++i) {
+      float out[kOutputs];
+      EncodeBearoffInputs(SamplePosition(exact[i]), inputs);
+      net.Evaluate(inputs, out);
+      errors.emplace_back(std::fabs(out[kWin] - exact[i].target[kWin]), i);
+    }
+    std::partial_sort(errors.begin(), errors.begin() + std::min<size_t>(worst, errors.size()), errors.end(),
+                      [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (int k = 0; k < worst && k < static_cast<int>(errors.size()); ++k) {
+      const TrainingSample& s = exact[errors[k].second];
+      std::printf("  on roll %d%d%d%d%d%d other %d%d%d%d%d%d: exact %.4f error %.4f\n", s.board[1][0], s.board[1][1],
+                  s.board[1][2], s.board[1][3], s.board[1][4], s.board[1][5], s.board[0][0], s.board[0][1],
+                  s.board[0][2], s.board[0][3], s.board[0][4], s.board[0][5], s.target[kWin], errors[k].first);
+    }
+  }
   return 0;
 }
 
@@ -333,10 +399,11 @@ int CmdTrainRace(const Args& a) {
   std::vector<TrainingSample> all;
   if (out.empty() || !ReadSamples(a.Get("data"), all)) return 2;
   const int threads = static_cast<int>(a.Int("threads", 6));
-  // Hold out every k-th sample for the error figure.
-  const int every = static_cast<int>(a.Int("holdout-every", 20));
+  // Hold out every k-th block of 1024 samples for the error figure (the
+  // positions of one game lie together in the file, so whole games stay out).
+  const size_t every = static_cast<size_t>(std::max<long long>(2, a.Int("holdout-every", 20)));
   std::vector<TrainingSample> train, held;
-  for (size_t i = 0; i < all.size(); ++i) (i % every == 0 ? held : train).push_back(all[i]);
+  for (size_t i = 0; i < all.size(); ++i) ((i / 1024) % every == 0 ? held : train).push_back(all[i]);
   std::fprintf(stderr, "%zu training and %zu held-out positions\n", train.size(), held.size());
   NeuralNet net;
   const std::string init = a.Get("init");
@@ -362,6 +429,7 @@ int CmdTrainRace(const Args& a) {
   s.threads = threads;
   s.rate = static_cast<float>(a.Real("rate", 0.001));
   s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
+  s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
   s.seed = a.Int("seed", 1);
   NetTrainer trainer(net, EncodeRaceInputs, s);
   double best = 1e9;

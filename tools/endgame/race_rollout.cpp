@@ -42,7 +42,11 @@ void RolloutRace(const Position& start, CubelessEvaluator& evaluator, const Bear
       }
       if (ClassifyPosition(pos) == Bearoff) {
         // Valued for the side now on roll, turned to the mover's view.
-        if (exact && oneSided && exact->IsComputed()) {
+        float win = 0;
+        if (exact && exact->IsComputed() && exact->Lookup(pos, &win)) {
+          std::memset(p.p, 0, sizeof(p.p));
+          p.p[kWin] = win;
+        } else if (exact && oneSided && exact->IsComputed()) {
           BearoffTarget(pos, *exact, *oneSided, p);
         } else {
           evaluator.Evaluate(pos, p);

@@ -13,8 +13,8 @@ namespace BG {
 
 // Plays `games` games of one position (side on roll in the second half) to
 // the end or until the bear-off class is reached, which is valued by the
-// exact table and the one-sided estimates (BearoffTarget) when both are
-// given, else by the evaluator.
+// exact table where it reaches, then by the one-sided estimates
+// (BearoffTarget), then by the evaluator (either may be null).
 // Game g starts with the g-th of the 36 ordered first rolls (so each roll
 // comes up equally often), later dice come from rng. Writes the mean of the
 // five probabilities of the side on roll.
