@@ -9,6 +9,7 @@
 #include "platform/debug_output.h"
 #include "platform/files.h"
 #include "transport/base64.h"
+#include "transport/client_support.h"
 #include "transport/message_list.h"
 #include "transport/net_error.h"
 #include "transport/net_information.h"
@@ -18,72 +19,13 @@
 #include "transport/transport_settings.h"
 #include "transport/wire_format.h"
 
+using namespace client_support;
+
 namespace {
 
-constexpr DWORD kMainWaitMs = 30000;
-constexpr DWORD kResponseTimeoutMs = 60000;
-constexpr DWORD kIoWaitMs = 2000;
-constexpr DWORD kThreadWaitMs = 3000;
 constexpr DWORD kDisconnectWaitMs = 3000;
-constexpr DWORD kStepDelayMs = 500;
-constexpr DWORD kConnMgrReadyWaitMs = 3000;
-constexpr LONG kSemaphoreMax = 65536;
 constexpr size_t kTraceTextMax = 2500;
-constexpr const char16_t* kConnMgrProbeUrl = u"http://www.example.com/";
 constexpr const char16_t* kTraceFile = u"\\TransportDbg.txt";
-
-class MutexLock {
- public:
-  explicit MutexLock(HANDLE mutex) : m_mutex(mutex) {
-    m_held = mutex != nullptr && WaitForSingleObject(mutex, INFINITE) == WAIT_OBJECT_0;
-  }
-  ~MutexLock() {
-    if (m_held) {
-      ReleaseMutex(m_mutex);
-    }
-  }
-  MutexLock(const MutexLock&) = delete;
-  MutexLock& operator=(const MutexLock&) = delete;
-
- private:
-  HANDLE m_mutex;
-  bool m_held = false;
-};
-
-void CloseIf(HANDLE& handle) {
-  if (handle != nullptr) {
-    CloseHandle(handle);
-    handle = nullptr;
-  }
-}
-
-NetMessage* MakeMessage(int type, int priority) {
-  auto* message = new NetMessage;
-  message->SetType(type);
-  message->SetPriority(priority);
-  return message;
-}
-
-std::string PartBytes(const NetMessage& message, int index) {
-  const ListObjects::ListNode* node = message.GetConstDataList().GetNodeAt(index);
-  if (node == nullptr || index < 0) {
-    return std::string();
-  }
-  return std::string(node->data, static_cast<size_t>(node->length));
-}
-
-void AddBase64Part(NetMessage* message, const char* data, size_t length) {
-  std::vector<char> text(2 * length + 3);
-  CBase64::Encode(data, static_cast<unsigned int>(length), text.data());
-  message->GetDataList().AddText(text.data());
-}
-
-std::string DecodeText(const std::string& text) {
-  std::string bytes(3 * ((text.size() + 3) / 4) + 1, '\0');
-  int count = CBase64::Decode(text.data(), static_cast<unsigned int>(text.size()), bytes.data());
-  bytes.resize(static_cast<size_t>(count));
-  return bytes;
-}
 
 }  // namespace
 
@@ -166,7 +108,7 @@ void CNetClient::NetClientTrace(const char* text, bool fresh) {
     wide[i] = static_cast<char16_t>(static_cast<unsigned char>(line[i]));
   }
   OutputDebugStringW(wide.c_str());
-  MutexLock lock(m_traceLock);
+  HandleLock lock(m_traceLock, false);
   HANDLE file = CreateFileW(kTraceFile, GENERIC_WRITE, 0, nullptr, fresh ? CREATE_ALWAYS : OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -283,7 +225,7 @@ bool CNetClient::Login(const char* user, const char* password, const char* devic
   login->GetDataList().AddText(platform);
   login->GetDataList().AddText("M");
   {
-    MutexLock lock(m_sendingLock);
+    HandleLock lock(m_sendingLock, false);
     if (m_sending == m_loginMessage) {
       m_sending = nullptr;
     }
@@ -328,7 +270,7 @@ void CNetClient::SetError(NetPackage* package, unsigned int code) {
   NetError error;
   error.SetErrorCode(code);
   if (code == NETERR_MESSAGE_REFUSED) {
-    MutexLock lock(m_sendingLock);
+    HandleLock lock(m_sendingLock, false);
     if (m_sending != nullptr) {
       error.SetNetObject(m_sending);
     }
@@ -342,7 +284,7 @@ void CNetClient::SetInformation(NetPackage* package, unsigned int code, int valu
   information.SetInformationCode(code);
   information.SetValues(value1, value2);
   if (code == INFO_MESSAGE_ACCEPTED) {
-    MutexLock lock(m_sendingLock);
+    HandleLock lock(m_sendingLock, false);
     if (m_sending != nullptr) {
       information.SetNetObject(m_sending);
     }
@@ -383,7 +325,7 @@ bool CNetClient::CloseClient(bool flush, bool disconnect, const char* closing, c
     m_sendStore->RemoveAllMessages();
     m_inputStore->RemoveAllNetMessages();
     m_fragmentStore->RemoveAllNetMessages();
-    MutexLock lock(m_sendingLock);
+    HandleLock lock(m_sendingLock, false);
     m_sending = nullptr;
   }
   CloseIf(m_sendSemaphore);
@@ -1325,7 +1267,7 @@ void CNetClient::Deliver() {
 void CNetClient::DeliverLoginReply(NetMessage* reply) {
   std::string encoded = Wire::PartText(*reply, 1);
   {
-    MutexLock lock(m_sendingLock);
+    HandleLock lock(m_sendingLock, false);
     if (m_loginMessage != nullptr) {
       ListObjects& parts = m_loginMessage->GetDataList();
       if (parts.GetNodeAt(1) != nullptr && Wire::PartText(*m_loginMessage, 1).empty()) {
@@ -1397,7 +1339,7 @@ bool CNetClient::SendSocket(const char* text, int length, int kind) {
     return false;
   }
   NetClientTrace("Send started", false);
-  MutexLock writer(m_writeLock);  // one complete body at a time on the socket
+  HandleLock writer(m_writeLock, false);  // one complete body at a time on the socket
   SOCKET socket = m_socket;
   size_t offset = 0;
   int error = 0;
@@ -1482,7 +1424,7 @@ void CNetClient::SendDataThreadProc() {
       ResetEvent(m_responseEvent);
       m_responseAwaited = false;
       if (m_state == STATE_LOGGEDIN && r > 0) {
-        MutexLock lock(m_sendingLock);
+        HandleLock lock(m_sendingLock, false);
         m_sending = nullptr;
         m_sendStore->RemoveTopMessage(r);
       }
@@ -1509,7 +1451,7 @@ int CNetClient::SendData() {
   std::string body;
   int type = 0;
   {
-    MutexLock lock(m_sendingLock);
+    HandleLock lock(m_sendingLock, false);
     if (message == nullptr) {
       message = m_loginMessage;
     }
@@ -1533,7 +1475,7 @@ int CNetClient::SendData() {
     NetPackage package;
     SetError(&package, NETERR_MESSAGE_REFUSED);
     {
-      MutexLock lock(m_sendingLock);
+      HandleLock lock(m_sendingLock, false);
       m_sending = nullptr;
     }
     if (result > 0) {

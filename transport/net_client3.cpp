@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "transport/base64.h"
+#include "transport/client_support.h"
 #include "transport/message_list.h"
 #include "transport/net_error.h"
 #include "transport/net_information.h"
@@ -16,82 +17,12 @@
 #include "transport/transport_settings.h"
 #include "transport/wire_format.h"
 
+using namespace client_support;
+
 namespace {
 
-constexpr DWORD kMainWaitMs = 30000;
 constexpr DWORD kAckTimeoutMs = 30000;
-constexpr DWORD kResponseTimeoutMs = 60000;
-constexpr DWORD kIoWaitMs = 2000;
-constexpr DWORD kThreadWaitMs = 3000;
 constexpr DWORD kDisconnectWaitMs = 100;
-constexpr DWORD kStepDelayMs = 500;
-constexpr DWORD kConnMgrReadyWaitMs = 3000;
-constexpr LONG kSemaphoreMax = 65536;
-// The public address whose destination network the Connection Manager is asked for.
-constexpr const char16_t* kConnMgrProbeUrl = u"http://www.example.com/";
-
-// RAII hold of a platform mutex or a one-count semaphore used as a lock.
-class HandleLock {
- public:
-  HandleLock(HANDLE handle, bool semaphore) : m_handle(handle), m_semaphore(semaphore) {
-    m_held = handle != nullptr && WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0;
-  }
-  ~HandleLock() {
-    if (!m_held) {
-      return;
-    }
-    if (m_semaphore) {
-      ReleaseSemaphore(m_handle, 1, nullptr);
-    } else {
-      ReleaseMutex(m_handle);
-    }
-  }
-  HandleLock(const HandleLock&) = delete;
-  HandleLock& operator=(const HandleLock&) = delete;
-
- private:
-  HANDLE m_handle;
-  bool m_semaphore;
-  bool m_held = false;
-};
-
-void CloseIf(HANDLE& handle) {
-  if (handle != nullptr) {
-    CloseHandle(handle);
-    handle = nullptr;
-  }
-}
-
-NetMessage* MakeMessage(int type, int priority) {
-  auto* message = new NetMessage;
-  message->SetType(type);
-  message->SetPriority(priority);
-  return message;
-}
-
-// A part as it arrived, with its exact bytes.
-std::string PartBytes(const NetMessage& message, int index) {
-  const ListObjects::ListNode* node = message.GetConstDataList().GetNodeAt(index);
-  if (node == nullptr || index < 0) {
-    return std::string();
-  }
-  return std::string(node->data, static_cast<size_t>(node->length));
-}
-
-// Base64 of the bytes as a text part (with its NUL).
-void AddBase64Part(NetMessage* message, const char* data, size_t length) {
-  std::vector<char> text(2 * length + 3);
-  CBase64::Encode(data, static_cast<unsigned int>(length), text.data());
-  message->GetDataList().AddText(text.data());
-}
-
-// The decoded bytes of a Base64 text.
-std::string DecodeText(const std::string& text) {
-  std::string bytes(3 * ((text.size() + 3) / 4) + 1, '\0');
-  int count = CBase64::Decode(text.data(), static_cast<unsigned int>(text.size()), bytes.data());
-  bytes.resize(static_cast<size_t>(count));
-  return bytes;
-}
 
 }  // namespace
 
