@@ -11,6 +11,8 @@
 class CMessageList;
 class NetMessage;
 class NetPackage;
+template <class Client>
+struct ConnectionEngine;
 
 // Every message travels as a bare body (no envelope, header, numbers or session id). Writes the
 // trace file "TransportDbg.txt", which never holds a password or a login credential. Threads as
@@ -80,6 +82,9 @@ class CNetClient : public INetClient {
   bool CloseClient(bool flush, bool disconnect, const char* closing, const char* totalsTitle);
 
  private:
+  template <class Client>
+  friend struct ConnectionEngine;
+
   enum { kConnectEvent = 0, kCloseEvent, kReconnectEvent, kQuitEvent, kConnMgrSlot, kAutoConnectEvent, kWaitSetSize };
 
   void MainThreadProc();

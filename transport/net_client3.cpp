@@ -8,6 +8,7 @@
 
 #include "transport/base64.h"
 #include "transport/client_support.h"
+#include "transport/connection_engine.h"
 #include "transport/message_list.h"
 #include "transport/net_error.h"
 #include "transport/net_information.h"
@@ -290,52 +291,7 @@ bool CNetClient3::Close(bool flush) {
 // the protocol is waited for further, so that no thread outlives its client. A thread calling
 // this (from the handler) is not waited for.
 void CNetClient3::StopThreads() {
-  if (m_netThread == nullptr && m_sendThread == nullptr && m_mainThread == nullptr) {
-    return;
-  }
-  m_state = STATE_CLOSED;
-  if (m_sendSemaphore != nullptr) {
-    ReleaseSemaphore(m_sendSemaphore, 1, nullptr);
-  }
-  if (m_sendToken != nullptr) {
-    ReleaseSemaphore(m_sendToken, 1, nullptr);
-  }
-  if (m_sendKillEvent != nullptr) {
-    SetEvent(m_sendKillEvent);
-  }
-  ResumeNetThread();
-  if (m_socketKillEvent != nullptr) {
-    SetEvent(m_socketKillEvent);
-  }
-  SetEvent(m_waitSet[kQuitEvent]);
-  DWORD self = GetCurrentThreadId();
-  struct Worker {
-    HANDLE* handle;
-    DWORD id;
-  } workers[] = {{&m_netThread, m_netThreadId}, {&m_sendThread, m_sendThreadId}, {&m_mainThread, m_mainThreadId}};
-  for (Worker& worker : workers) {
-    if (*worker.handle == nullptr) {
-      continue;
-    }
-    if (worker.id != self) {
-      if (WaitForSingleObject(*worker.handle, kThreadWaitMs) != WAIT_OBJECT_0) {
-        NetClientTrace("A thread did not end in time; waiting for it", false);
-        WaitForSingleObject(*worker.handle, INFINITE);
-      }
-    }
-    CloseIf(*worker.handle);
-  }
-  // The threads are gone: close what they used.
-  SOCKET socket = m_socket.exchange(INVALID_SOCKET);
-  if (socket != INVALID_SOCKET) {
-    closesocket(socket);
-  }
-  CloseIf(m_sendOverlapped.hEvent);
-  CloseIf(m_recvOverlapped.hEvent);
-  CloseIf(m_socketEvent);
-  CloseIf(m_socketKillEvent);
-  CloseIf(m_responseEvent);
-  CloseIf(m_sendKillEvent);
+  ConnectionEngine<CNetClient3>::StopThreads(*this, m_sendToken);
 }
 
 DWORD CNetClient3::MainThread(LPVOID client) {
@@ -356,63 +312,15 @@ DWORD CNetClient3::SendDataThread(LPVOID client) {
 // The socket-event thread pauses at the top of its loop, where it holds no lock, so that a
 // pause can never stop it in the middle of a write that other threads wait for.
 void CNetClient3::SuspendNetThread() {
-  if (m_netThreadRunning) {
-    m_netThreadRunning = false;
-    ResetEvent(m_netResumeEvent);
-  }
+  ConnectionEngine<CNetClient3>::SuspendNetThread(*this);
 }
 
 void CNetClient3::ResumeNetThread() {
-  if (!m_netThreadRunning) {
-    m_netThreadRunning = true;
-    SetEvent(m_netResumeEvent);
-  }
+  ConnectionEngine<CNetClient3>::ResumeNetThread(*this);
 }
 
 void CNetClient3::MainThreadProc() {
-  while (!m_mainQuit) {
-    DWORD result = WaitForMultipleObjects(kWaitSetSize, m_waitSet, FALSE, kMainWaitMs);
-    if (result == WAIT_TIMEOUT) {
-      PeriodicChecks();
-      continue;
-    }
-    if (result >= WAIT_OBJECT_0 + kWaitSetSize) {
-      Sleep(kStepDelayMs);  // a failed wait: do not spin
-      continue;
-    }
-    switch (result - WAIT_OBJECT_0) {
-      case kConnectEvent:
-        ResetEvent(m_waitSet[kConnectEvent]);
-        Connect();
-        break;
-      case kCloseEvent:
-        ResetEvent(m_waitSet[kCloseEvent]);
-        break;
-      case kReconnectEvent:
-        ResetEvent(m_waitSet[kReconnectEvent]);
-        ReConnect(kStepDelayMs, true);
-        break;
-      case kQuitEvent:
-        ResetEvent(m_waitSet[kQuitEvent]);
-        m_mainQuit = true;
-        break;
-      case kConnMgrSlot: {
-        ResetEvent(m_waitSet[kConnMgrSlot]);
-        DWORD status = 0;
-        if (m_connection != nullptr && SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status))) {
-          OnConnMgrStatus(status);
-        }
-        break;
-      }
-      case kAutoConnectEvent:
-        ResetEvent(m_waitSet[kAutoConnectEvent]);
-        AutoConnect();
-        break;
-      default:
-        break;
-    }
-  }
-  NetClientTrace("Main Thread exited !", false);
+  ConnectionEngine<CNetClient3>::MainThreadProc(*this);
 }
 
 void CNetClient3::OnConnMgrStatus(DWORD status) {
@@ -501,76 +409,7 @@ void CNetClient3::PeriodicChecks() {
 }
 
 void CNetClient3::NetEventThreadProc() {
-  m_netQuit = false;
-  while (!m_netQuit) {
-    if (!m_netThreadRunning) {
-      HANDLE pause[2] = {m_netResumeEvent, m_socketKillEvent};
-      WaitForMultipleObjects(2, pause, FALSE, INFINITE);
-    }
-    WSAEVENT events[2] = {m_socketEvent, m_socketKillEvent};
-    DWORD result = WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
-    if (result == WSA_WAIT_FAILED) {
-      NetClientTrace("WSAWaitForMultipleEvents return false (WSA_WAIT_FAILED)", false);
-      GetSockError(true, 0);
-      break;
-    }
-    if (result == WSA_WAIT_EVENT_0 + 1) {
-      NetClientTrace("WSAWaitForMultipleEvents: Kill event", false);
-      m_connected = false;
-      SOCKET socket = m_socket.exchange(INVALID_SOCKET);
-      if (socket != INVALID_SOCKET) {
-        shutdown(socket, SD_SEND);
-        closesocket(socket);
-      }
-      m_netQuit = true;
-      break;
-    }
-    WSANETWORKEVENTS network{};
-    if (WSAEnumNetworkEvents(m_socket, m_socketEvent, &network) == SOCKET_ERROR) {
-      NetClientTrace("WSAEnumNetworkEvents return SOCKET_ERROR", false);
-      WSAResetEvent(m_socketEvent);
-      GetSockError(false, 0);
-      if (m_state == STATE_CLOSED) {
-        break;
-      }
-      continue;
-    }
-    long set = network.lNetworkEvents;
-    if (set == FD_READ) {
-      NetClientTrace("WSAEnumNetworkEvents: FD_READ", false);
-      if (network.iErrorCode[FD_READ_BIT] != 0) {
-        GetSockError(true, network.iErrorCode[FD_READ_BIT]);
-      } else {
-        ReadData();
-      }
-    } else if (set == FD_CONNECT) {
-      NetClientTrace("WSAEnumNetworkEvents: FD_CONNECT", false);
-      if (network.iErrorCode[FD_CONNECT_BIT] != 0) {
-        GetSockError(true, network.iErrorCode[FD_CONNECT_BIT]);
-      } else {
-        m_connecting = false;
-        m_connected = true;
-        m_state = STATE_CONNECTED;
-        if (m_responseAwaited) {
-          NetClientTrace("SendState is true", false);
-          SetEvent(m_responseEvent);
-        }
-        ReleaseSendSemaphore(1);
-      }
-    } else if ((set & FD_CLOSE) != 0 && (set & ~(FD_CLOSE | FD_READ)) == 0) {
-      // A close, possibly together with the last data: the data is delivered first.
-      NetClientTrace("WSAEnumNetworkEvents: FD_CLOSE", false);
-      DrainReceived();
-      m_connected = false;
-      int code = network.iErrorCode[FD_CLOSE_BIT];
-      GetSockError(true, code != 0 ? code : WSAECONNRESET);
-    }
-  }
-  SOCKET socket = m_socket;
-  if (socket != INVALID_SOCKET) {
-    WSAEventSelect(socket, nullptr, 0);
-  }
-  NetClientTrace("NetEvent Thread exited !", false);
+  ConnectionEngine<CNetClient3>::NetEventThreadProc(*this);
 }
 
 void CNetClient3::SendDataThreadProc() {
@@ -641,8 +480,7 @@ void CNetClient3::TopUpSendSemaphore() {
 // ---- Writing ------------------------------------------------------------------------------------
 
 std::string CNetClient3::CurrentHost() const {
-  const char* host = m_currentHost;
-  return host != nullptr ? std::string(host) : std::string();
+  return ConnectionEngine<CNetClient3>::CurrentHost(*this);
 }
 
 std::string CNetClient3::WrapForMode(const std::string& envelope, bool post) const {
@@ -1440,43 +1278,11 @@ void CNetClient3::UnPackageAndSetToInputQueue(const NetMessage* message) {
 // ---- Connection engine --------------------------------------------------------------------------
 
 enNETTYPE CNetClient3::GetNetworkType() {
-  RASCONN connections[20] = {};
-  connections[0].dwSize = sizeof(RASCONN);
-  DWORD bytes = sizeof connections;
-  DWORD count = 0;
-  if (RasEnumConnections(connections, &bytes, &count) != 0 || count == 0) {
-    NetClientTrace("Connection type: WiFi", false);
-    return NETTYPE_WIFI;
-  }
-  enNETTYPE result = NETTYPE_WIFI;
-  for (DWORD i = 0; i < count && i < 20; ++i) {
-    RASCONNSTATUS status{};
-    status.dwSize = sizeof status;
-    if (RasGetConnectStatus(connections[i].hrasconn, &status) != 0 || status.rasconnstate != RASCS_Connected) {
-      continue;
-    }
-    std::u16string device(status.szDeviceName);
-    if (device == u"Serial on USB") {
-      NetClientTrace("Connection type: ActivSync", false);
-      return NETTYPE_ACTIVESYNC;
-    }
-    if (device == u"Cellular Line") {
-      result = NETTYPE_CELLULAR;
-    }
-  }
-  return result;
+  return ConnectionEngine<CNetClient3>::GetNetworkType(*this);
 }
 
 char* CNetClient3::GetNextHostName() {
-  char* hosts[4] = {m_params.dns, m_params.ip, m_params.defaultDns, m_params.defaultIp};
-  int index = m_hostIndex + 1;
-  if (index > 3) {
-    index = 0;
-    ++m_reconCount;
-    Sleep(static_cast<DWORD>(m_params.reconnectDelay > 0 ? m_params.reconnectDelay : 0));
-  }
-  m_hostIndex = index;
-  return hosts[index][0] != '\0' ? hosts[index] : nullptr;
+  return ConnectionEngine<CNetClient3>::GetNextHostName(*this);
 }
 
 int CNetClient3::GetReconCount() {
@@ -1492,302 +1298,37 @@ void CNetClient3::ZeroReconCount() {
 }
 
 void CNetClient3::GetSockError(bool reconnect, int errorCode) {
-  if (errorCode == 0) {
-    errorCode = WSAGetLastError();
-  }
-  NetClientTrace(SocketErrorText(errorCode).c_str(), false);
-  m_connecting = false;
-  m_connected = false;
-  if (reconnect) {
-    SetEvent(m_waitSet[kReconnectEvent]);
-  }
+  ConnectionEngine<CNetClient3>::GetSockError(*this, reconnect, errorCode);
 }
 
 bool CNetClient3::Connect() {
-  if (m_state == STATE_CLOSED) {
-    return false;
-  }
-  if (m_mode == -1) {
-    m_mode = CONNTYPE_DIRECT;
-  }
-  if (m_netThread != nullptr && WaitForSingleObject(m_netThread, 0) == WAIT_OBJECT_0) {
-    CloseIf(m_netThread);
-    if (m_socketEvent == nullptr) {
-      m_socketEvent = WSACreateEvent();
-    }
-    m_netThreadRunning = false;
-    ResetEvent(m_netResumeEvent);
-    m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
-    if (m_netThread != nullptr) {
-      ResumeThread(m_netThread);
-    }
-  }
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 0), &data) != 0) {
-    GetSockError(false, 0);
-    return false;
-  }
-  NetClientTrace("WSAStartup 2.0 complete successfully", false);
-  // A socket left from an attempt that never connected is closed before a new one is made.
-  SOCKET old = m_socket.exchange(INVALID_SOCKET);
-  if (old != INVALID_SOCKET) {
-    closesocket(old);
-  }
-  SOCKET socket = WSASocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
-  if (socket == INVALID_SOCKET) {
-    GetSockError(false, 0);
-    return false;
-  }
-  m_socket = socket;
-  m_tunnelUp = false;
-  ResumeNetThread();
-  int off = 0;
-  int on = 1;
-  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&off), sizeof off);
-  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
-  std::string host = CurrentHost();
-  unsigned long address = inet_addr(host.c_str());
-  if (address == INADDR_NONE) {
-    hostent* entry = gethostbyname(host.c_str());
-    if (entry == nullptr || entry->h_addr_list[0] == nullptr) {
-      // An unknown name is skipped: never a connection to an empty address.
-      NetClientTrace("gethostbyname return NULL", false);
-      GetSockError(false, 0);
-      m_socket = INVALID_SOCKET;
-      closesocket(socket);
-      if (m_workingMode == -1) {
-        m_attemptCount = 2;  // the next step moves on to the next host
-      }
-      SetEvent(m_waitSet[kReconnectEvent]);
-      return false;
-    }
-    char found[300];
-    std::snprintf(found, sizeof found, "gethostbyname return host = %s", entry->h_name);
-    NetClientTrace(found, false);
-    std::memcpy(&address, entry->h_addr_list[0], 4);
-    address &= 0xffffffffu;
-  }
-  std::memset(&m_serverAddress, 0, sizeof m_serverAddress);
-  m_serverAddress.sin_family = AF_INET;
-  int port = m_mode == CONNTYPE_HTTP_CONNECT ? m_proxyPort.load() : m_port.load();
-  m_serverAddress.sin_port = htons(static_cast<u_short>(port));
-  m_serverAddress.sin_addr.s_addr = static_cast<ULONG>(address);
-  char trace[400];
-  std::snprintf(trace, sizeof trace, "Connecting to HOST: %s PORT: %d conntype=%d....", host.c_str(), port, m_mode.load());
-  NetClientTrace(trace, false);
-  m_connecting = true;
-  if (WSAConnect(socket, reinterpret_cast<const sockaddr*>(&m_serverAddress), sizeof m_serverAddress, nullptr, nullptr,
-                 nullptr, nullptr) == SOCKET_ERROR) {
-    int error = WSAGetLastError();
-    if (error != WSAEWOULDBLOCK) {
-      GetSockError(true, error);
-      return false;
-    }
-  }
-  if (WSAEventSelect(socket, m_socketEvent, FD_READ | FD_CONNECT | FD_CLOSE) == SOCKET_ERROR) {
-    GetSockError(true, 0);
-    return false;
-  }
-  NetClientTrace("WSAConnect complete successfully.", false);
-  return true;
+  return ConnectionEngine<CNetClient3>::Connect(*this);
 }
 
 void CNetClient3::ShutDown() {
-  NetClientTrace("Socket shutdown", false);
-  m_tunnelUp = false;
-  m_connected = false;
-  SOCKET socket = m_socket.exchange(INVALID_SOCKET);
-  if (socket != INVALID_SOCKET) {
-    shutdown(socket, SD_SEND);
-    closesocket(socket);
-  }
-  m_state = STATE_DISCONNECTED;
-  SuspendNetThread();
+  ConnectionEngine<CNetClient3>::ShutDown(*this);
 }
 
 void CNetClient3::ReleaseConnection() {
-  m_waitSet[kConnMgrSlot] = m_waitSet[kConnectEvent];
-  if (m_connection != nullptr) {
-    ConnMgrReleaseConnection(m_connection, 0);
-    m_connection = nullptr;
-  }
+  ConnectionEngine<CNetClient3>::ReleaseConnection(*this);
 }
 
 void CNetClient3::ReConnect(DWORD delayMs, bool step) {
-  if (m_state == STATE_CLOSED || m_state == STATE_DISCONNECTING) {
-    return;
-  }
-  char trace[120];
-  std::snprintf(trace, sizeof trace, "Reconnecting... Reconnect Count=%d, Attempt Count=%d", m_reconCount.load(),
-                m_attemptCount.load());
-  NetClientTrace(trace, false);
-  if (m_reconCount >= m_maxReconCount) {
-    if (m_state != STATE_DISCONNECTED) {
-      ShutDown();
-    }
-    NetClientTrace("ReconCount=MAXRECONCOUNT Set to Application Connection Refused ...", false);
-    NetPackage package;
-    SetError(&package, NETERR_CONNECTION_REFUSED);
-    // The refusal carries no attachment.
-    NetError bare;
-    bare.SetErrorCode(NETERR_CONNECTION_REFUSED);
-    package.SetNetObject(&bare);
-    DeliverPackage(&package);
-    return;
-  }
-  if (!step) {
-    ReleaseConnection();
-    Sleep(delayMs);
-    ++m_reconCount;
-    SetEvent(m_waitSet[kAutoConnectEvent]);
-    return;
-  }
-  if (m_connecting) {
-    return;
-  }
-  ++m_attemptCount;
-  if (m_workingMode != -1) {
-    ++m_reconCount;
-  } else if (m_attemptCount == 1 || m_attemptCount == 2) {
-    m_mode = m_attemptCount.load();
-  } else {
-    m_mode = CONNTYPE_DIRECT;
-    m_attemptCount = 0;
-    char* host = GetNextHostName();
-    ++m_reconCount;
-    if (host == nullptr) {
-      NetClientTrace("GetNextHostName() return NULL", false);
-      m_attemptCount = 2;
-      SetEvent(m_waitSet[kReconnectEvent]);
-      return;
-    }
-    m_currentHost = host;
-    if (m_reconCount == 1) {
-      // A new round over the hosts wants a fresh data link; its connected status connects.
-      m_cellularBrowsed = false;
-      if (m_state != STATE_DISCONNECTED) {
-        ShutDown();
-      }
-      ReleaseConnection();
-      Sleep(delayMs);
-      SetEvent(m_waitSet[kAutoConnectEvent]);
-      return;
-    }
-  }
-  if (m_state != STATE_DISCONNECTED) {
-    ShutDown();
-  }
-  Sleep(delayMs);
-  SetEvent(m_waitSet[kConnectEvent]);
+  ConnectionEngine<CNetClient3>::ReConnect(*this, delayMs, step, RefusalShutdown::Yes);
 }
 
 bool CNetClient3::AutoConnect() {
-  ReleaseConnection();
-  m_connecting = true;
-  GUID network{};
-  DWORD index = 0;
-  ConnMgrMapURL(kConnMgrProbeUrl, &network, &index);
-  HANDLE ready = ConnMgrApiReadyEvent();
-  if (ready != nullptr) {
-    WaitForSingleObject(ready, kConnMgrReadyWaitMs);
-    CloseHandle(ready);
-  }
-  CONNMGR_CONNECTIONINFO info{};
-  info.cbSize = sizeof info;
-  info.dwParams = CONNMGR_PARAM_GUIDDESTNET;
-  info.dwFlags = 0;
-  info.dwPriority = CONNMGR_PRIORITY_USERINTERACTIVE;
-  info.bExclusive = FALSE;
-  info.bDisabled = FALSE;
-  info.guidDestNet = network;
-  HANDLE connection = nullptr;
-  if (FAILED(ConnMgrEstablishConnection(&info, &connection)) || connection == nullptr) {
-    NetClientTrace("Could not configure connection with ConnectionManager", false);
-    return false;
-  }
-  m_connection = connection;
-  m_waitSet[kConnMgrSlot] = connection;
-  WCHAR guid[40];
-  StringFromGUID2(network, guid, 40);
-  std::string text = "Connecting to - ";
-  for (int i = 0; guid[i] != 0; ++i) {
-    text += static_cast<char>(guid[i]);
-  }
-  NetClientTrace(text.c_str(), false);
-  return true;
+  return ConnectionEngine<CNetClient3>::AutoConnect(*this);
 }
 
 bool CNetClient3::CheckConnManagerStatus(DWORD status, bool trace) {
-  if (trace) {
-    NetClientTrace(ConnManagerStatusText(status).c_str(), false);
-  }
-  return status == CONNMGR_STATUS_CONNECTED || status == CONNMGR_STATUS_WAITINGCONNECTIONABORT;
+  return ConnectionEngine<CNetClient3>::CheckConnManagerStatus(*this, status, trace);
 }
 
 std::string CNetClient3::BrowseUrl() const {
-  std::string url(m_params.browseUrl);
-  if (!url.empty() && inet_addr(url.c_str()) != INADDR_NONE) {
-    return "http://" + url + "/";
-  }
-  return url;
+  return ConnectionEngine<CNetClient3>::BrowseUrl(*this);
 }
 
 bool CNetClient3::BrowseInet() {
-  std::string url = BrowseUrl();
-  std::u16string wideUrl(url.begin(), url.end());
-  char trace[700];
-  std::snprintf(trace, sizeof trace, "***Browse Internet Start: Requesting %s***", url.c_str());
-  NetClientTrace(trace, false);
-  HINTERNET session = InternetOpenW(u"Mozila/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-  if (session == nullptr) {
-    std::snprintf(trace, sizeof trace, "InetrentOpen error, code=%u", static_cast<unsigned>(GetLastError()));
-    NetClientTrace(trace, false);
-    return false;
-  }
-  WCHAR host[256] = {};
-  WCHAR path[512] = {};
-  URL_COMPONENTSW parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = 256;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = 512;
-  if (!InternetCrackUrlW(wideUrl.c_str(), 0, 0, &parts)) {
-    std::snprintf(trace, sizeof trace, "InternetCrackUrl error, code=%u", static_cast<unsigned>(GetLastError()));
-    NetClientTrace(trace, false);
-    InternetCloseHandle(session);
-    return false;
-  }
-  HINTERNET connection = InternetConnectW(session, host, parts.nPort != 0 ? parts.nPort : INTERNET_DEFAULT_HTTP_PORT,
-                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-  if (connection == nullptr) {
-    std::snprintf(trace, sizeof trace, "InternetConnect error, code=%u", static_cast<unsigned>(GetLastError()));
-    NetClientTrace(trace, false);
-    InternetCloseHandle(session);
-    return false;
-  }
-  NetClientTrace("InternetConnect success", false);
-  LPCWSTR accept[2] = {u"*/*", nullptr};
-  HINTERNET request = HttpOpenRequestW(connection, u"GET", nullptr, u"HTTP/1.0", path, accept,
-                                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
-  DWORD timeout = 5000;
-  bool ok = request != nullptr && InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout) &&
-            HttpSendRequestW(request, u"Content-Type: text/*\r\n", 0xFFFFFFFFu, nullptr, 0);
-  if (ok) {
-    DWORD available = 0;
-    InternetQueryDataAvailable(request, &available, 0, 0);
-    std::vector<char> buffer(3200);
-    DWORD read = 0;
-    std::snprintf(trace, sizeof trace, "InternetQueryDataAvailable dwSize=%u", static_cast<unsigned>(available));
-    NetClientTrace(trace, false);
-    InternetReadFile(request, buffer.data(), available < 3200 ? available : 3200, &read);
-    NetClientTrace(std::string(buffer.data(), read).c_str(), false);
-    m_cellularBrowsed = true;
-  }
-  if (request != nullptr) {
-    InternetCloseHandle(request);
-  }
-  InternetCloseHandle(connection);
-  InternetCloseHandle(session);
-  return ok;
+  return ConnectionEngine<CNetClient3>::BrowseInet(*this);
 }

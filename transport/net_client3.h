@@ -11,6 +11,8 @@ class CMessageList;
 struct LastNetMessage;
 class NetMessage;
 class NetPackage;
+template <class Client>
+struct ConnectionEngine;
 
 // Threads: the caller's (Open, Login, Send, Logout, Close, GetNetworkType), the main control
 // thread (connection engine, 30 s checks), the socket-event thread (reading, headers,
@@ -97,6 +99,9 @@ class CNetClient3 : public INetClient {
   static DWORD SendDataThread(LPVOID client);
 
  private:
+  template <class Client>
+  friend struct ConnectionEngine;
+
   // Wait-set slots of the main thread.
   enum { kConnectEvent = 0, kCloseEvent, kReconnectEvent, kQuitEvent, kConnMgrSlot, kAutoConnectEvent, kWaitSetSize };
 

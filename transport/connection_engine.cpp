@@ -1,0 +1,573 @@
+// ConnectionEngine: the connection engine that CNetClient and CNetClient3 share.
+#include "transport/connection_engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "transport/client_support.h"
+#include "transport/message_list.h"
+#include "transport/net_client.h"
+#include "transport/net_client3.h"
+#include "transport/net_error.h"
+#include "transport/net_information.h"
+#include "transport/net_message.h"
+#include "transport/net_package.h"
+#include "transport/net_texts.h"
+#include "transport/transport_settings.h"
+#include "transport/wire_format.h"
+
+using namespace client_support;
+
+template <class Client>
+enNETTYPE ConnectionEngine<Client>::GetNetworkType(Client& c) {
+  RASCONN connections[20] = {};
+  connections[0].dwSize = sizeof(RASCONN);
+  DWORD bytes = sizeof connections;
+  DWORD count = 0;
+  if (RasEnumConnections(connections, &bytes, &count) != 0 || count == 0) {
+    c.NetClientTrace("Connection type: WiFi", false);
+    return NETTYPE_WIFI;
+  }
+  enNETTYPE result = NETTYPE_WIFI;
+  for (DWORD i = 0; i < count && i < 20; ++i) {
+    RASCONNSTATUS status{};
+    status.dwSize = sizeof status;
+    if (RasGetConnectStatus(connections[i].hrasconn, &status) != 0 || status.rasconnstate != RASCS_Connected) {
+      continue;
+    }
+    std::u16string device(status.szDeviceName);
+    if (device == u"Serial on USB") {
+      c.NetClientTrace("Connection type: ActivSync", false);
+      return NETTYPE_ACTIVESYNC;
+    }
+    if (device == u"Cellular Line") {
+      result = NETTYPE_CELLULAR;
+    }
+  }
+  return result;
+}
+
+template <class Client>
+char* ConnectionEngine<Client>::GetNextHostName(Client& c) {
+  char* hosts[4] = {c.m_params.dns, c.m_params.ip, c.m_params.defaultDns, c.m_params.defaultIp};
+  int index = c.m_hostIndex + 1;
+  if (index > 3) {
+    index = 0;
+    ++c.m_reconCount;
+    Sleep(static_cast<DWORD>(c.m_params.reconnectDelay > 0 ? c.m_params.reconnectDelay : 0));
+  }
+  c.m_hostIndex = index;
+  return hosts[index][0] != '\0' ? hosts[index] : nullptr;
+}
+
+template <class Client>
+void ConnectionEngine<Client>::GetSockError(Client& c, bool reconnect, int errorCode) {
+  if (errorCode == 0) {
+    errorCode = WSAGetLastError();
+  }
+  c.NetClientTrace(SocketErrorText(errorCode).c_str(), false);
+  c.m_connecting = false;
+  c.m_connected = false;
+  if (reconnect) {
+    SetEvent(c.m_waitSet[Client::kReconnectEvent]);
+  }
+}
+
+template <class Client>
+bool ConnectionEngine<Client>::Connect(Client& c) {
+  if (c.m_state == Client::STATE_CLOSED) {
+    return false;
+  }
+  if (c.m_mode == -1) {
+    c.m_mode = CONNTYPE_DIRECT;
+  }
+  if (c.m_netThread != nullptr && WaitForSingleObject(c.m_netThread, 0) == WAIT_OBJECT_0) {
+    CloseIf(c.m_netThread);
+    if (c.m_socketEvent == nullptr) {
+      c.m_socketEvent = WSACreateEvent();
+    }
+    c.m_netThreadRunning = false;
+    ResetEvent(c.m_netResumeEvent);
+    c.m_netThread = CreateThread(nullptr, 0, Client::NetEventThread, &c, CREATE_SUSPENDED, &c.m_netThreadId);
+    if (c.m_netThread != nullptr) {
+      ResumeThread(c.m_netThread);
+    }
+  }
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 0), &data) != 0) {
+    c.GetSockError(false, 0);
+    return false;
+  }
+  c.NetClientTrace("WSAStartup 2.0 complete successfully", false);
+  // A socket left from an attempt that never connected is closed before a new one is made.
+  SOCKET old = c.m_socket.exchange(INVALID_SOCKET);
+  if (old != INVALID_SOCKET) {
+    closesocket(old);
+  }
+  SOCKET socket = WSASocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+  if (socket == INVALID_SOCKET) {
+    c.GetSockError(false, 0);
+    return false;
+  }
+  c.m_socket = socket;
+  c.m_tunnelUp = false;
+  c.ResumeNetThread();
+  int off = 0;
+  int on = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&off), sizeof off);
+  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+  std::string host = c.CurrentHost();
+  unsigned long address = inet_addr(host.c_str());
+  if (address == INADDR_NONE) {
+    hostent* entry = gethostbyname(host.c_str());
+    if (entry == nullptr || entry->h_addr_list[0] == nullptr) {
+      // An unknown name is skipped: never a connection to an empty address.
+      c.NetClientTrace("gethostbyname return NULL", false);
+      c.GetSockError(false, 0);
+      c.m_socket = INVALID_SOCKET;
+      closesocket(socket);
+      if (c.m_workingMode == -1) {
+        c.m_attemptCount = 2;  // the next step moves on to the next host
+      }
+      SetEvent(c.m_waitSet[Client::kReconnectEvent]);
+      return false;
+    }
+    char found[300];
+    std::snprintf(found, sizeof found, "gethostbyname return host = %s", entry->h_name);
+    c.NetClientTrace(found, false);
+    std::memcpy(&address, entry->h_addr_list[0], 4);
+    address &= 0xffffffffu;
+  }
+  std::memset(&c.m_serverAddress, 0, sizeof c.m_serverAddress);
+  c.m_serverAddress.sin_family = AF_INET;
+  int port = c.m_mode == CONNTYPE_HTTP_CONNECT ? c.m_proxyPort.load() : c.m_port.load();
+  c.m_serverAddress.sin_port = htons(static_cast<u_short>(port));
+  c.m_serverAddress.sin_addr.s_addr = static_cast<ULONG>(address);
+  char trace[400];
+  std::snprintf(trace, sizeof trace, "Connecting to HOST: %s PORT: %d conntype=%d....", host.c_str(), port, c.m_mode.load());
+  c.NetClientTrace(trace, false);
+  c.m_connecting = true;
+  if (WSAConnect(socket, reinterpret_cast<const sockaddr*>(&c.m_serverAddress), sizeof c.m_serverAddress, nullptr, nullptr,
+                 nullptr, nullptr) == SOCKET_ERROR) {
+    int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      c.GetSockError(true, error);
+      return false;
+    }
+  }
+  if (WSAEventSelect(socket, c.m_socketEvent, FD_READ | FD_CONNECT | FD_CLOSE) == SOCKET_ERROR) {
+    c.GetSockError(true, 0);
+    return false;
+  }
+  c.NetClientTrace("WSAConnect complete successfully.", false);
+  return true;
+}
+
+template <class Client>
+void ConnectionEngine<Client>::ShutDown(Client& c) {
+  c.NetClientTrace("Socket shutdown", false);
+  c.m_tunnelUp = false;
+  c.m_connected = false;
+  SOCKET socket = c.m_socket.exchange(INVALID_SOCKET);
+  if (socket != INVALID_SOCKET) {
+    shutdown(socket, SD_SEND);
+    closesocket(socket);
+  }
+  c.m_state = Client::STATE_DISCONNECTED;
+  c.SuspendNetThread();
+}
+
+template <class Client>
+void ConnectionEngine<Client>::ReleaseConnection(Client& c) {
+  c.m_waitSet[Client::kConnMgrSlot] = c.m_waitSet[Client::kConnectEvent];
+  if (c.m_connection != nullptr) {
+    ConnMgrReleaseConnection(c.m_connection, 0);
+    c.m_connection = nullptr;
+  }
+}
+
+template <class Client>
+void ConnectionEngine<Client>::ReConnect(Client& c, DWORD delayMs, bool step, RefusalShutdown refusalShutdown) {
+  if (c.m_state == Client::STATE_CLOSED || c.m_state == Client::STATE_DISCONNECTING) {
+    return;
+  }
+  char trace[120];
+  std::snprintf(trace, sizeof trace, "Reconnecting... Reconnect Count=%d, Attempt Count=%d", c.m_reconCount.load(),
+                c.m_attemptCount.load());
+  c.NetClientTrace(trace, false);
+  if (c.m_reconCount >= c.m_maxReconCount) {
+    if (refusalShutdown == RefusalShutdown::Yes && c.m_state != Client::STATE_DISCONNECTED) {
+      c.ShutDown();
+    }
+    c.NetClientTrace("ReconCount=MAXRECONCOUNT Set to Application Connection Refused ...", false);
+    NetPackage package;
+    c.SetError(&package, NETERR_CONNECTION_REFUSED);
+    // The refusal carries no attachment.
+    NetError bare;
+    bare.SetErrorCode(NETERR_CONNECTION_REFUSED);
+    package.SetNetObject(&bare);
+    c.DeliverPackage(&package);
+    return;
+  }
+  if (!step) {
+    c.ReleaseConnection();
+    Sleep(delayMs);
+    ++c.m_reconCount;
+    SetEvent(c.m_waitSet[Client::kAutoConnectEvent]);
+    return;
+  }
+  if (c.m_connecting) {
+    return;
+  }
+  ++c.m_attemptCount;
+  if (c.m_workingMode != -1) {
+    ++c.m_reconCount;
+  } else if (c.m_attemptCount == 1 || c.m_attemptCount == 2) {
+    c.m_mode = c.m_attemptCount.load();
+  } else {
+    c.m_mode = CONNTYPE_DIRECT;
+    c.m_attemptCount = 0;
+    char* host = c.GetNextHostName();
+    ++c.m_reconCount;
+    if (host == nullptr) {
+      c.NetClientTrace("GetNextHostName() return NULL", false);
+      c.m_attemptCount = 2;
+      SetEvent(c.m_waitSet[Client::kReconnectEvent]);
+      return;
+    }
+    c.m_currentHost = host;
+    if (c.m_reconCount == 1) {
+      // A new round over the hosts wants a fresh data link; its connected status connects.
+      c.m_cellularBrowsed = false;
+      if (c.m_state != Client::STATE_DISCONNECTED) {
+        c.ShutDown();
+      }
+      c.ReleaseConnection();
+      Sleep(delayMs);
+      SetEvent(c.m_waitSet[Client::kAutoConnectEvent]);
+      return;
+    }
+  }
+  if (c.m_state != Client::STATE_DISCONNECTED) {
+    c.ShutDown();
+  }
+  Sleep(delayMs);
+  SetEvent(c.m_waitSet[Client::kConnectEvent]);
+}
+
+template <class Client>
+bool ConnectionEngine<Client>::AutoConnect(Client& c) {
+  c.ReleaseConnection();
+  c.m_connecting = true;
+  GUID network{};
+  DWORD index = 0;
+  ConnMgrMapURL(kConnMgrProbeUrl, &network, &index);
+  HANDLE ready = ConnMgrApiReadyEvent();
+  if (ready != nullptr) {
+    WaitForSingleObject(ready, kConnMgrReadyWaitMs);
+    CloseHandle(ready);
+  }
+  CONNMGR_CONNECTIONINFO info{};
+  info.cbSize = sizeof info;
+  info.dwParams = CONNMGR_PARAM_GUIDDESTNET;
+  info.dwFlags = 0;
+  info.dwPriority = CONNMGR_PRIORITY_USERINTERACTIVE;
+  info.bExclusive = FALSE;
+  info.bDisabled = FALSE;
+  info.guidDestNet = network;
+  HANDLE connection = nullptr;
+  if (FAILED(ConnMgrEstablishConnection(&info, &connection)) || connection == nullptr) {
+    c.NetClientTrace("Could not configure connection with ConnectionManager", false);
+    return false;
+  }
+  c.m_connection = connection;
+  c.m_waitSet[Client::kConnMgrSlot] = connection;
+  WCHAR guid[40];
+  StringFromGUID2(network, guid, 40);
+  std::string text = "Connecting to - ";
+  for (int i = 0; guid[i] != 0; ++i) {
+    text += static_cast<char>(guid[i]);
+  }
+  c.NetClientTrace(text.c_str(), false);
+  return true;
+}
+
+template <class Client>
+bool ConnectionEngine<Client>::CheckConnManagerStatus(Client& c, DWORD status, bool trace) {
+  if (trace) {
+    c.NetClientTrace(ConnManagerStatusText(status).c_str(), false);
+  }
+  return status == CONNMGR_STATUS_CONNECTED || status == CONNMGR_STATUS_WAITINGCONNECTIONABORT;
+}
+
+template <class Client>
+std::string ConnectionEngine<Client>::BrowseUrl(const Client& c) {
+  std::string url(c.m_params.browseUrl);
+  if (!url.empty() && inet_addr(url.c_str()) != INADDR_NONE) {
+    return "http://" + url + "/";
+  }
+  return url;
+}
+
+template <class Client>
+bool ConnectionEngine<Client>::BrowseInet(Client& c) {
+  std::string url = c.BrowseUrl();
+  std::u16string wideUrl(url.begin(), url.end());
+  char trace[700];
+  std::snprintf(trace, sizeof trace, "***Browse Internet Start: Requesting %s***", url.c_str());
+  c.NetClientTrace(trace, false);
+  HINTERNET session = InternetOpenW(u"Mozila/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (session == nullptr) {
+    std::snprintf(trace, sizeof trace, "InetrentOpen error, code=%u", static_cast<unsigned>(GetLastError()));
+    c.NetClientTrace(trace, false);
+    return false;
+  }
+  WCHAR host[256] = {};
+  WCHAR path[512] = {};
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = 512;
+  if (!InternetCrackUrlW(wideUrl.c_str(), 0, 0, &parts)) {
+    std::snprintf(trace, sizeof trace, "InternetCrackUrl error, code=%u", static_cast<unsigned>(GetLastError()));
+    c.NetClientTrace(trace, false);
+    InternetCloseHandle(session);
+    return false;
+  }
+  HINTERNET connection = InternetConnectW(session, host, parts.nPort != 0 ? parts.nPort : INTERNET_DEFAULT_HTTP_PORT,
+                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (connection == nullptr) {
+    std::snprintf(trace, sizeof trace, "InternetConnect error, code=%u", static_cast<unsigned>(GetLastError()));
+    c.NetClientTrace(trace, false);
+    InternetCloseHandle(session);
+    return false;
+  }
+  c.NetClientTrace("InternetConnect success", false);
+  LPCWSTR accept[2] = {u"*/*", nullptr};
+  HINTERNET request = HttpOpenRequestW(connection, u"GET", nullptr, u"HTTP/1.0", path, accept,
+                                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+  DWORD timeout = 5000;
+  bool ok = request != nullptr && InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout) &&
+            HttpSendRequestW(request, u"Content-Type: text/*\r\n", 0xFFFFFFFFu, nullptr, 0);
+  if (ok) {
+    DWORD available = 0;
+    InternetQueryDataAvailable(request, &available, 0, 0);
+    std::vector<char> buffer(3200);
+    DWORD read = 0;
+    std::snprintf(trace, sizeof trace, "InternetQueryDataAvailable dwSize=%u", static_cast<unsigned>(available));
+    c.NetClientTrace(trace, false);
+    InternetReadFile(request, buffer.data(), available < 3200 ? available : 3200, &read);
+    c.NetClientTrace(std::string(buffer.data(), read).c_str(), false);
+    c.m_cellularBrowsed = true;
+  }
+  if (request != nullptr) {
+    InternetCloseHandle(request);
+  }
+  InternetCloseHandle(connection);
+  InternetCloseHandle(session);
+  return ok;
+}
+
+// The socket-event thread pauses at the top of its loop, where it holds no lock, so that a
+// pause can never stop it in the middle of a write that other threads wait for.
+template <class Client>
+void ConnectionEngine<Client>::SuspendNetThread(Client& c) {
+  if (c.m_netThreadRunning) {
+    c.m_netThreadRunning = false;
+    ResetEvent(c.m_netResumeEvent);
+  }
+}
+
+template <class Client>
+void ConnectionEngine<Client>::ResumeNetThread(Client& c) {
+  if (!c.m_netThreadRunning) {
+    c.m_netThreadRunning = true;
+    SetEvent(c.m_netResumeEvent);
+  }
+}
+
+template <class Client>
+void ConnectionEngine<Client>::MainThreadProc(Client& c) {
+  while (!c.m_mainQuit) {
+    DWORD result = WaitForMultipleObjects(Client::kWaitSetSize, c.m_waitSet, FALSE, kMainWaitMs);
+    if (result == WAIT_TIMEOUT) {
+      c.PeriodicChecks();
+      continue;
+    }
+    if (result >= WAIT_OBJECT_0 + Client::kWaitSetSize) {
+      Sleep(kStepDelayMs);  // a failed wait: do not spin
+      continue;
+    }
+    switch (result - WAIT_OBJECT_0) {
+      case Client::kConnectEvent:
+        ResetEvent(c.m_waitSet[Client::kConnectEvent]);
+        c.Connect();
+        break;
+      case Client::kCloseEvent:
+        ResetEvent(c.m_waitSet[Client::kCloseEvent]);
+        break;
+      case Client::kReconnectEvent:
+        ResetEvent(c.m_waitSet[Client::kReconnectEvent]);
+        c.ReConnect(kStepDelayMs, true);
+        break;
+      case Client::kQuitEvent:
+        ResetEvent(c.m_waitSet[Client::kQuitEvent]);
+        c.m_mainQuit = true;
+        break;
+      case Client::kConnMgrSlot: {
+        ResetEvent(c.m_waitSet[Client::kConnMgrSlot]);
+        DWORD status = 0;
+        if (c.m_connection != nullptr && SUCCEEDED(ConnMgrConnectionStatus(c.m_connection, &status))) {
+          c.OnConnMgrStatus(status);
+        }
+        break;
+      }
+      case Client::kAutoConnectEvent:
+        ResetEvent(c.m_waitSet[Client::kAutoConnectEvent]);
+        c.AutoConnect();
+        break;
+      default:
+        break;
+    }
+  }
+  c.NetClientTrace("Main Thread exited !", false);
+}
+
+template <class Client>
+void ConnectionEngine<Client>::NetEventThreadProc(Client& c) {
+  c.m_netQuit = false;
+  while (!c.m_netQuit) {
+    if (!c.m_netThreadRunning) {
+      HANDLE pause[2] = {c.m_netResumeEvent, c.m_socketKillEvent};
+      WaitForMultipleObjects(2, pause, FALSE, INFINITE);
+    }
+    WSAEVENT events[2] = {c.m_socketEvent, c.m_socketKillEvent};
+    DWORD result = WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
+    if (result == WSA_WAIT_FAILED) {
+      c.NetClientTrace("WSAWaitForMultipleEvents return false (WSA_WAIT_FAILED)", false);
+      c.GetSockError(true, 0);
+      break;
+    }
+    if (result == WSA_WAIT_EVENT_0 + 1) {
+      c.NetClientTrace("WSAWaitForMultipleEvents: Kill event", false);
+      c.m_connected = false;
+      SOCKET socket = c.m_socket.exchange(INVALID_SOCKET);
+      if (socket != INVALID_SOCKET) {
+        shutdown(socket, SD_SEND);
+        closesocket(socket);
+      }
+      c.m_netQuit = true;
+      break;
+    }
+    WSANETWORKEVENTS network{};
+    if (WSAEnumNetworkEvents(c.m_socket, c.m_socketEvent, &network) == SOCKET_ERROR) {
+      c.NetClientTrace("WSAEnumNetworkEvents return SOCKET_ERROR", false);
+      WSAResetEvent(c.m_socketEvent);
+      c.GetSockError(false, 0);
+      if (c.m_state == Client::STATE_CLOSED) {
+        break;
+      }
+      continue;
+    }
+    long set = network.lNetworkEvents;
+    if (set == FD_READ) {
+      c.NetClientTrace("WSAEnumNetworkEvents: FD_READ", false);
+      if (network.iErrorCode[FD_READ_BIT] != 0) {
+        c.GetSockError(true, network.iErrorCode[FD_READ_BIT]);
+      } else {
+        c.ReadData();
+      }
+    } else if (set == FD_CONNECT) {
+      c.NetClientTrace("WSAEnumNetworkEvents: FD_CONNECT", false);
+      if (network.iErrorCode[FD_CONNECT_BIT] != 0) {
+        c.GetSockError(true, network.iErrorCode[FD_CONNECT_BIT]);
+      } else {
+        c.m_connecting = false;
+        c.m_connected = true;
+        c.m_state = Client::STATE_CONNECTED;
+        if (c.m_responseAwaited) {
+          c.NetClientTrace("SendState is true", false);
+          SetEvent(c.m_responseEvent);
+        }
+        c.ReleaseSendSemaphore(1);
+      }
+    } else if ((set & FD_CLOSE) != 0 && (set & ~(FD_CLOSE | FD_READ)) == 0) {
+      // A close, possibly together with the last data: the data is delivered first.
+      c.NetClientTrace("WSAEnumNetworkEvents: FD_CLOSE", false);
+      c.DrainReceived();
+      c.m_connected = false;
+      int code = network.iErrorCode[FD_CLOSE_BIT];
+      c.GetSockError(true, code != 0 ? code : WSAECONNRESET);
+    }
+  }
+  SOCKET socket = c.m_socket;
+  if (socket != INVALID_SOCKET) {
+    WSAEventSelect(socket, nullptr, 0);
+  }
+  c.NetClientTrace("NetEvent Thread exited !", false);
+}
+
+// Ends the three threads and waits for each; a thread that has not ended after the 3000 ms of
+// the protocol is waited for further, so that no thread outlives its client. A thread calling
+// this (from the handler) is not waited for.
+template <class Client>
+void ConnectionEngine<Client>::StopThreads(Client& c, HANDLE sendToken) {
+  if (c.m_netThread == nullptr && c.m_sendThread == nullptr && c.m_mainThread == nullptr) {
+    return;
+  }
+  c.m_state = Client::STATE_CLOSED;
+  if (c.m_sendSemaphore != nullptr) {
+    ReleaseSemaphore(c.m_sendSemaphore, 1, nullptr);
+  }
+  if (sendToken != nullptr) {
+    ReleaseSemaphore(sendToken, 1, nullptr);
+  }
+  if (c.m_sendKillEvent != nullptr) {
+    SetEvent(c.m_sendKillEvent);
+  }
+  c.ResumeNetThread();
+  if (c.m_socketKillEvent != nullptr) {
+    SetEvent(c.m_socketKillEvent);
+  }
+  SetEvent(c.m_waitSet[Client::kQuitEvent]);
+  DWORD self = GetCurrentThreadId();
+  struct Worker {
+    HANDLE* handle;
+    DWORD id;
+  } workers[] = {{&c.m_netThread, c.m_netThreadId}, {&c.m_sendThread, c.m_sendThreadId}, {&c.m_mainThread, c.m_mainThreadId}};
+  for (Worker& worker : workers) {
+    if (*worker.handle == nullptr) {
+      continue;
+    }
+    if (worker.id != self) {
+      if (WaitForSingleObject(*worker.handle, kThreadWaitMs) != WAIT_OBJECT_0) {
+        c.NetClientTrace("A thread did not end in time; waiting for it", false);
+        WaitForSingleObject(*worker.handle, INFINITE);
+      }
+    }
+    CloseIf(*worker.handle);
+  }
+  // The threads are gone: close what they used.
+  SOCKET socket = c.m_socket.exchange(INVALID_SOCKET);
+  if (socket != INVALID_SOCKET) {
+    closesocket(socket);
+  }
+  CloseIf(c.m_sendOverlapped.hEvent);
+  CloseIf(c.m_recvOverlapped.hEvent);
+  CloseIf(c.m_socketEvent);
+  CloseIf(c.m_socketKillEvent);
+  CloseIf(c.m_responseEvent);
+  CloseIf(c.m_sendKillEvent);
+}
+
+template <class Client>
+std::string ConnectionEngine<Client>::CurrentHost(const Client& c) {
+  const char* host = c.m_currentHost;
+  return host != nullptr ? std::string(host) : std::string();
+}
+
+template struct ConnectionEngine<CNetClient>;
+template struct ConnectionEngine<CNetClient3>;

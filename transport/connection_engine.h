@@ -1,0 +1,37 @@
+// ConnectionEngine: the connection engine that CNetClient and CNetClient3 share.
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+#include "transport/net_codes.h"
+
+// Whether a client shuts its socket down before it reports a refused connection.
+enum class RefusalShutdown { No, Yes };
+
+// Connecting, reconnecting over the configured hosts, the Connection Manager link and its
+// connectivity check, the network type, and the control and socket-event threads, written once
+// for both clients: each client's member of the same name forwards here with itself. Calls back
+// into the client (its trace, reads, deliveries and checks) through its own members, so the
+// client's differences stay in the client. Instantiated for CNetClient and CNetClient3 only.
+template <class Client>
+struct ConnectionEngine {
+  static enNETTYPE GetNetworkType(Client& c);
+  static char* GetNextHostName(Client& c);
+  static void GetSockError(Client& c, bool reconnect, int errorCode);
+  static bool Connect(Client& c);
+  static void ShutDown(Client& c);
+  static void ReleaseConnection(Client& c);
+  static void ReConnect(Client& c, DWORD delayMs, bool step, RefusalShutdown refusalShutdown);
+  static bool AutoConnect(Client& c);
+  static bool CheckConnManagerStatus(Client& c, DWORD status, bool trace);
+  static std::string BrowseUrl(const Client& c);
+  static bool BrowseInet(Client& c);
+  static void SuspendNetThread(Client& c);
+  static void ResumeNetThread(Client& c);
+  static void MainThreadProc(Client& c);
+  static void NetEventThreadProc(Client& c);
+  // sendToken: a semaphore to release besides the send semaphore, or nullptr.
+  static void StopThreads(Client& c, HANDLE sendToken);
+  static std::string CurrentHost(const Client& c);
+};
