@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -132,8 +133,9 @@ TEST_F(BearoffTableTest, SymmetryAndMonotonicity) {
 }
 
 TEST_F(BearoffTableTest, SavesLoadsAndLooksUpEnginePositions) {
-  const std::string path = std::string(std::getenv("BACKGAMMON_HOME") ? std::getenv("BACKGAMMON_HOME") : ".") +
-                           "/bearoff-test.tbl";
+  const std::string dir = std::getenv("BACKGAMMON_HOME") ? std::getenv("BACKGAMMON_HOME") : ".";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/bearoff-test.tbl";
   ASSERT_TRUE(s_table->Save(path));
   BearoffTable loaded;
   ASSERT_TRUE(loaded.Load(path));
@@ -149,12 +151,7 @@ TEST_F(BearoffTableTest, SavesLoadsAndLooksUpEnginePositions) {
   pos.board[kOnRoll][0] = 6;  // seven checkers
   EXPECT_FALSE(loaded.Lookup(pos, &win));
   // A truncated file is refused.
-  FILE* f = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(f, nullptr);
-  std::fseek(f, 0, SEEK_END);
-  const long size = std::ftell(f);
-  std::fclose(f);
-  ASSERT_EQ(truncate(path.c_str(), size - 4), 0);
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 4);
   BearoffTable broken;
   EXPECT_FALSE(broken.Load(path));
   EXPECT_FALSE(broken.IsComputed());

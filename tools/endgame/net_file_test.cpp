@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,7 +18,9 @@ using namespace BG;
 
 std::string TempPath(const char* name) {
   const char* home = std::getenv("BACKGAMMON_HOME");
-  return std::string(home ? home : ".") + "/" + name;
+  const std::string dir = home ? home : ".";
+  std::filesystem::create_directories(dir);
+  return dir + "/" + name;
 }
 
 TEST(NetFile, SingleNetRoundTripsAndRefusesOtherShapes) {
