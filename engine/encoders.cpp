@@ -249,8 +249,12 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
   uint32_t hitters = 0;
   for (int j = 0; j <= 24; ++j)
     if (own[j] && !(j < 6 && own[j] == 2)) hitters |= 1u << j;
-  for (int b = (h > 2 ? 23 : 21); b >= 0; --b) {
-    if (other[b] != 1) continue;
+  // The other side's blots on indices 0 up to 23 (21 with fewer than three home points held).
+  uint32_t blots = 0;
+  for (int b = (h > 2 ? 23 : 21); b >= 0; --b)
+    if (other[b] == 1) blots |= 1u << b;
+  for (; blots; blots &= blots - 1) {
+    const int b = __builtin_ctz(blots);  // the order of the blots does not matter: hits are sets
     for (uint32_t m = hitters & ~((1u << (24 - b)) - 1u); m; m &= m - 1) {
       const int j = __builtin_ctz(m);
       const int* ways = kDistanceTable.rows[j + b - 23 - 1];
