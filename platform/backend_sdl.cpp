@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/wide_string.h"
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -61,52 +62,6 @@ WCHAR ControlChar(UINT vk) {
   }
 }
 
-std::string ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::u16string FromUtf8(const char* s) {
-  std::u16string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p != 0) {
-    uint32_t c = *p++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra > 0) c &= (0x3F >> extra);
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i) c = (c << 6) | (*p++ & 0x3F);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
 int ReadScale() {
   const char* s = std::getenv("BACKGAMMON_WINDOW_SCALE");
   if (s == nullptr) return 2;
@@ -130,7 +85,7 @@ class DesktopBackend final : public Backend {
     m_width = bg::display::GetWidth();
     m_height = bg::display::GetHeight();
     m_thread = std::this_thread::get_id();
-    m_window = SDL_CreateWindow(ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width * m_scale,
+    m_window = SDL_CreateWindow(bg::ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width * m_scale,
                                 m_height * m_scale, SDL_WINDOW_SHOWN);
     if (m_window == nullptr) {
       std::fprintf(stderr, "desktop backend: SDL_CreateWindow failed: %s\n", SDL_GetError());
@@ -206,7 +161,7 @@ class DesktopBackend final : public Backend {
   }
 
   int ShowMessageBox(const std::u16string& text, const std::u16string& caption, UINT type) override {
-    std::string t = ToUtf8(text), c = ToUtf8(caption);
+    std::string t = bg::ToUtf8(text), c = bg::ToUtf8(caption);
     std::vector<SDL_MessageBoxButtonData> buttons;
     auto add = [&](int id, const char* label) { buttons.push_back(SDL_MessageBoxButtonData{0, id, label}); };
     switch (type & 0xF) {
@@ -287,7 +242,7 @@ class DesktopBackend final : public Backend {
         break;
       }
       case SDL_TEXTINPUT:
-        for (char16_t c : FromUtf8(e.text.text)) bg::input::Char(c);
+        for (char16_t c : bg::FromUtf8(e.text.text)) bg::input::Char(c);
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
