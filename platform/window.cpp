@@ -106,6 +106,13 @@ Window* FindWindowLocked(HWND handle) {
   return it == g_windows.end() ? nullptr : it->second.get();
 }
 
+// The window of a handle, or null with ERROR_INVALID_WINDOW_HANDLE set. Lock held.
+Window* FindWindowOrFail(HWND handle) {
+  Window* w = FindWindowLocked(handle);
+  if (w == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
 bool InRange(UINT msg, UINT min, UINT max) {
   if (min == 0 && max == 0) return true;
   return msg >= min && msg <= max;
@@ -291,11 +298,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
 BOOL DestroyWindow(HWND window) {
   Lock lock(g_mutex);
-  Window* w = FindWindowLocked(window);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindWindowOrFail(window);
+  if (w == nullptr) return FALSE;
   if (w->destroying) return TRUE;
   w->destroying = true;
   bool standIn = w->standIn;
@@ -404,11 +408,8 @@ void ShowLocked(Lock& lock, Window* w, int command) {
 
 BOOL ShowWindow(HWND window, int command) {
   Lock lock(g_mutex);
-  Window* w = FindWindowLocked(window);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindWindowOrFail(window);
+  if (w == nullptr) return FALSE;
   if (w->standIn) {
     std::u16string className = w->className;
     lock.unlock();
@@ -422,11 +423,8 @@ BOOL ShowWindow(HWND window, int command) {
 
 BOOL UpdateWindow(HWND window) {
   Lock lock(g_mutex);
-  Window* w = FindWindowLocked(window);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindWindowOrFail(window);
+  if (w == nullptr) return FALSE;
   if (w->standIn || !w->paintPending || !w->visible) return TRUE;
   w->paintPending = false;
   WNDPROC proc = w->proc;
@@ -437,11 +435,8 @@ BOOL UpdateWindow(HWND window) {
 
 BOOL SetForegroundWindow(HWND window) {
   Lock lock(g_mutex);
-  Window* w = FindWindowLocked(window);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindWindowOrFail(window);
+  if (w == nullptr) return FALSE;
   if (w->standIn) {
     std::u16string className = w->className;
     lock.unlock();
@@ -510,11 +505,8 @@ BOOL ClientToScreen(HWND window, LPPOINT point) {
 
 BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
   Lock lock(g_mutex);
-  Window* w = FindWindowLocked(window);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindWindowOrFail(window);
+  if (w == nullptr) return FALSE;
   w->paintPending = true;
   bg::clock::WakeWaiters();
   return TRUE;
@@ -523,11 +515,8 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
 // The whole window is validated, whatever rectangle is given: the game validates only whole.
 BOOL ValidateRect(HWND window, const RECT*) {
   Lock lock(g_mutex);
-  Window* w = FindWindowLocked(window);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindWindowOrFail(window);
+  if (w == nullptr) return FALSE;
   w->paintPending = false;
   return TRUE;
 }
