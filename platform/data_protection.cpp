@@ -4,6 +4,7 @@
 #include "platform/data_folder.h"
 #include "platform/kernel.h"
 #include "platform/last_error.h"
+#include "platform/posix_io.h"
 #include "platform/wide_string.h"
 
 #include <fcntl.h>
@@ -19,6 +20,11 @@
 #include <vector>
 
 namespace {
+
+using bg::posix::FsyncRetry;
+using bg::posix::OpenRetry;
+using bg::posix::ReadAll;
+using bg::posix::WriteAll;
 
 constexpr BYTE kMagic[5] = {'B', 'G', 'D', 'P', 1};
 constexpr size_t kHeader = sizeof kMagic + crypto_secretbox_NONCEBYTES;
@@ -36,40 +42,6 @@ struct SecretBuffer {
   explicit SecretBuffer(size_t n) : bytes(n) {}
   ~SecretBuffer() { sodium_memzero(bytes.data(), bytes.size()); }
 };
-
-bool ReadAll(int fd, unsigned char* out, size_t size) {
-  while (size > 0) {
-    const ssize_t n = read(fd, out, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    out += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-int OpenRetry(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // Reads the user's key, creating it on first use. A damaged key file is reported, not replaced
 // (blobs made with it would be lost).
@@ -111,7 +83,7 @@ bool LoadKey(Key* key) {
     }
     Key fresh;
     randombytes_buf(fresh.bytes, sizeof fresh.bytes);
-    const bool written = WriteAll(out, fresh.bytes, sizeof fresh.bytes) && fsync(out) == 0;
+    const bool written = WriteAll(out, fresh.bytes, sizeof fresh.bytes) && FsyncRetry(out);
     close(out);
     const bool linked = written && link(temp.c_str(), path->c_str()) == 0;
     const int linkError = errno;

@@ -4,6 +4,7 @@
 #include "platform/data_folder.h"
 #include "platform/handle_table.h"
 #include "platform/last_error.h"
+#include "platform/posix_io.h"
 #include "platform/wide_string.h"
 
 #include <dirent.h>
@@ -207,10 +208,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  int fd;
-  do {
-    fd = open(host->c_str(), flags, 0600);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = bg::posix::OpenRetry(host->c_str(), flags, 0600);
   if (fd < 0) {
     SetLastError(errno == ENOENT ? MissingError(*host) : (errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin32(errno)));
     return INVALID_HANDLE_VALUE;
@@ -237,11 +235,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
   }
   // Truncation comes after the sharing check, so a refused open changes nothing.
   if (creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING) {
-    int r;
-    do {
-      r = ftruncate(fd, 0);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) {
+    if (!bg::posix::FtruncateRetry(fd, 0)) {
       SetLastError(ErrnoToWin32(errno));
       return INVALID_HANDLE_VALUE;
     }
@@ -379,11 +373,7 @@ BOOL SetEndOfFile(HANDLE handle) {
   if (!f)
     return FALSE;
   const off_t pos = lseek(f->m_fd, 0, SEEK_CUR);
-  int r;
-  do {
-    r = ftruncate(f->m_fd, pos);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
+  if (!bg::posix::FtruncateRetry(f->m_fd, pos)) {
     SetLastError(ErrnoToWin32(errno));
     return FALSE;
   }
@@ -394,11 +384,7 @@ BOOL FlushFileBuffers(HANDLE handle) {
   std::shared_ptr<File> f = LookupFile(handle);
   if (!f)
     return FALSE;
-  int r;
-  do {
-    r = fsync(f->m_fd);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
+  if (!bg::posix::FsyncRetry(f->m_fd)) {
     SetLastError(ErrnoToWin32(errno));
     return FALSE;
   }

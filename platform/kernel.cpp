@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/handle_table.h"
 #include "platform/last_error.h"
+#include "platform/posix_io.h"
 #include "platform/wide_string.h"
 
 #include <fcntl.h>
@@ -173,14 +174,6 @@ int FlockRetry(int fd, int operation) {
   return r;
 }
 
-int OpenRetry(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Takes a shared lock on the name's lock file and tells whether another holder had it. The
 // guard file serialises the test-and-share step between processes.
 bool LockName(const std::u16string& name, int* fdOut, bool* existed) {
@@ -204,12 +197,12 @@ bool LockName(const std::u16string& name, int* fdOut, bool* existed) {
   }
   const std::string guardPath = *folder + "/.guard";
   const std::string lockPath = *folder + "/" + file + ".lock";
-  const int guard = OpenRetry(guardPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int guard = bg::posix::OpenRetry(guardPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (guard < 0) {
     std::fprintf(stderr, "CreateMutexW: open %s: %s\n", guardPath.c_str(), std::strerror(errno));
     return false;
   }
-  const int fd = OpenRetry(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = bg::posix::OpenRetry(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && FlockRetry(guard, LOCK_EX) == 0;
   if (ok) {
     *existed = FlockRetry(fd, LOCK_EX | LOCK_NB) != 0;

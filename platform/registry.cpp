@@ -2,6 +2,7 @@
 #include "platform/registry.h"
 
 #include "platform/data_folder.h"
+#include "platform/posix_io.h"
 #include "platform/wide_string.h"
 
 #include <fcntl.h>
@@ -223,27 +224,6 @@ std::optional<Hive> Parse(const std::vector<BYTE>& bytes, const char** reason) {
 
 // ---- File I/O ----
 
-bool WriteAll(int fd, const BYTE* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool FsyncRetry(int fd) {
-  int r;
-  do {
-    r = fsync(fd);
-  } while (r != 0 && errno == EINTR);
-  return r == 0;
-}
-
 std::optional<std::string> StoreFolder() {
   std::optional<std::string> folder = bg::DataFile("registry");
   if (!folder)
@@ -272,16 +252,13 @@ bool WriteStore(Registry& reg, int hive, const Hive& contents) {
   const std::string path = *folder + "/" + HiveFileName(hive);
   const std::string temp = path + ".tmp";
   const std::vector<BYTE> bytes = Serialise(contents);
-  int fd;
-  do {
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = bg::posix::OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     std::fprintf(stderr, "registry: open %s: %s\n", temp.c_str(), std::strerror(errno));
     return false;
   }
   const size_t count = fault == Fault::TornWrite ? bytes.size() / 2 : bytes.size();
-  const bool written = WriteAll(fd, bytes.data(), count) && FsyncRetry(fd);
+  const bool written = bg::posix::WriteAll(fd, bytes.data(), count) && bg::posix::FsyncRetry(fd);
   const int savedErrno = errno;
   close(fd);
   if (fault == Fault::TornWrite || fault == Fault::CrashBeforeRename)
@@ -296,12 +273,9 @@ bool WriteStore(Registry& reg, int hive, const Hive& contents) {
     unlink(temp.c_str());
     return false;
   }
-  int dir;
-  do {
-    dir = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (dir < 0 && errno == EINTR);
+  const int dir = bg::posix::OpenRetry(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    FsyncRetry(dir);
+    bg::posix::FsyncRetry(dir);
     close(dir);
   }
   return true;
@@ -322,10 +296,7 @@ void EnsureLoaded(HiveState& state, int hive) {
   }
   const std::string path = *folder + "/" + HiveFileName(hive);
   unlink((path + ".tmp").c_str());  // the remains of an interrupted write
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = bg::posix::OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) {
       std::fprintf(stderr, "registry: cannot read %s: %s; changes will not be saved\n", path.c_str(),

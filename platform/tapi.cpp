@@ -3,6 +3,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/last_error.h"
+#include "platform/posix_io.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -30,10 +31,7 @@ bool ValidId(const std::string& s) {
 }
 
 std::string ReadId(const std::string& path) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = bg::posix::OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   char buf[32];
   ssize_t n;
@@ -62,13 +60,13 @@ std::string DeviceId() {
   char hex[17];
   for (int i = 0; i < 8; ++i) std::snprintf(hex + i * 2, 3, "%02x", bytes[i]);
   std::string temp = *path + ".new." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = bg::posix::OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     std::fprintf(stderr, "tapi: open(%s) failed: %s\n", temp.c_str(), std::strerror(errno));
     return {};
   }
   std::string line = std::string(hex) + "\n";
-  bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && fsync(fd) == 0;
+  bool ok = bg::posix::WriteAll(fd, line.data(), line.size()) && bg::posix::FsyncRetry(fd);
   ok = close(fd) == 0 && ok;
   // link() fails when another start already placed its identifier: then that one wins.
   if (ok && link(temp.c_str(), path->c_str()) != 0 && errno != EEXIST) ok = false;
