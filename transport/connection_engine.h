@@ -15,7 +15,7 @@ enum class RefusalShutdown { No, Yes };
 // into the client (its trace, reads, deliveries and checks) through its own members, so the
 // client's differences stay in the client. Instantiated for CNetClient and CNetClient3 only.
 template <class Client>
-struct ConnectionEngine {
+struct [[gnu::visibility("hidden")]] ConnectionEngine {
   static enNETTYPE GetNetworkType(Client& c);
   static char* GetNextHostName(Client& c);
   static void GetSockError(Client& c, bool reconnect, int errorCode);

@@ -11,6 +11,7 @@
 #include "transport/base64.h"
 #include "transport/client_support.h"
 #include "transport/connection_engine.h"
+#include "transport/message_delivery.h"
 #include "transport/message_list.h"
 #include "transport/net_error.h"
 #include "transport/net_information.h"
@@ -298,9 +299,7 @@ void CNetClient::Encode(char* /*buffer*/, int /*length*/) {}
 void CNetClient::Decode(char* /*buffer*/, int /*length*/) {}
 
 void CNetClient::DeliverPackage(NetPackage* package) {
-  if (m_handler != nullptr) {
-    m_handler(package);
-  }
+  MessageDelivery<CNetClient>::DeliverPackage(*this, package);
 }
 
 void CNetClient::ReleaseSendSemaphore(LONG count) {
@@ -348,203 +347,19 @@ void CNetClient::StopThreads() {
 // ---- Engine, threads, fragments: as CNetClient3 ----------------------------------------------------
 
 void CNetClient::PackageAndSetToOutputQueue(const NetMessage* message) {
-  int type = message->GetType();
-  int priority = message->GetPriority();
-  if (type >= 300 && type <= 399) {
-    NetMessage* encoded = MakeMessage(type, priority);
-    std::string data = PartBytes(*message, 0);
-    AddBase64Part(encoded, data.data(), data.size());
-    int count = message->GetConstDataList().GetCount();
-    for (int i = 1; i < count; ++i) {
-      encoded->GetDataList().AddText(Wire::PartText(*message, i).c_str());
-    }
-    m_sendStore->AddMessage(encoded);
-    ReleaseSendSemaphore(1);
-    return;
-  }
-  std::string id = Wire::PartText(*message, 0);
-  std::string data = PartBytes(*message, 1);
-  std::vector<char> text(2 * data.size() + 3);
-  unsigned int length = CBase64::Encode(data.data(), static_cast<unsigned int>(data.size()), text.data()) - 1;
-  constexpr unsigned int kChunk = 2048;
-  unsigned int n = length / kChunk + 1;
-  for (unsigned int k = 1; k <= n; ++k) {
-    unsigned int start = (k - 1) * kChunk;
-    unsigned int size = start < length ? (length - start < kChunk ? length - start : kChunk) : 0;
-    NetMessage* fragment = MakeMessage(type, priority);
-    fragment->GetDataList().AddText(id.c_str());
-    char position[32];
-    std::snprintf(position, sizeof position, "%u/%u", k, n);
-    fragment->GetDataList().AddText(position);
-    std::string piece(text.data() + start, size);
-    fragment->GetDataList().AddText(piece.c_str());
-    m_sendStore->AddMessage(fragment);
-    ReleaseSendSemaphore(1);
-  }
+  MessageDelivery<CNetClient>::PackageAndSetToOutputQueue(*this, message);
 }
 
 void CNetClient::ClearTempList(int id) {
-  for (int i = m_fragmentStore->GetCount() - 1; i >= 0; --i) {
-    NetMessage* held = m_fragmentStore->GetNetMessage(i);
-    if (held != nullptr && static_cast<int>(Wire::ReadNumber(Wire::PartText(*held, 0))) == id) {
-      m_fragmentStore->RemoveNetMessage(i);
-    }
-  }
+  MessageDelivery<CNetClient>::ClearTempList(*this, id);
 }
 
 void CNetClient::RequestVPromoBlock(const char* id, int block) {
-  NetMessage request;
-  request.SetType(NETMSG_VPROMO);
-  request.SetPriority(2);
-  request.GetDataList().AddText("3");
-  request.GetDataList().AddText(id != nullptr ? id : "");
-  char number[16];
-  std::snprintf(number, sizeof number, "%d", block);
-  number[5] = '\0';
-  request.GetDataList().AddText(number);
-  Send(&request);
+  MessageDelivery<CNetClient>::RequestVPromoBlock(*this, id, block);
 }
 
 void CNetClient::UnPackageAndSetToInputQueue(const NetMessage* message) {
-  NetClientTrace("UnPackageAndSetToInputQueue", false);
-  int type = message->GetType();
-  NetPackage package;
-  auto deliver = [&](NetMessage* built) {
-    package.SetPackageType(PACKAGE_MESSAGE);
-    package.SetNetObject(built);
-    DeliverPackage(&package);
-    delete built;
-  };
-  if (type == NETMSG_UPDATE) {
-    NetMessage* chunk = MakeMessage(NETMSG_UPDATE, 2);
-    for (int i = 0; i < 3; ++i) {
-      chunk->GetDataList().AddText(Wire::PartText(*message, i).c_str());
-    }
-    std::string bytes = DecodeText(Wire::PartText(*message, 3));
-    chunk->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
-    deliver(chunk);
-    return;
-  }
-  if (type >= 300 && type <= 399) {
-    NetMessage* decoded = MakeMessage(type, message->GetPriority());
-    std::string bytes = DecodeText(Wire::PartText(*message, 0));
-    bytes.push_back('\0');
-    decoded->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
-    int count = message->GetConstDataList().GetCount();
-    for (int i = 1; i < count; ++i) {
-      decoded->GetDataList().AddText(Wire::PartText(*message, i).c_str());
-    }
-    deliver(decoded);
-    return;
-  }
-  if (type == NETMSG_VPROMO) {
-    SetEvent(m_responseEvent);
-    if (ReadPartZero(*message, 2) && message->GetConstDataList().GetCount() == 4) {
-      delete m_blockAnnouncement;
-      m_blockAnnouncement = message->Clone();
-      RequestVPromoBlock(Wire::PartText(*message, 3).c_str(), 0);
-      return;
-    }
-    if (!ReadPartZero(*message, 3)) {
-      deliver(message->Clone());
-      return;
-    }
-    // A block: only for the data block that was announced.
-    if (m_blockAnnouncement == nullptr || Wire::PartText(*m_blockAnnouncement, 3) != Wire::PartText(*message, 1)) {
-      NetClientTrace("Data block without its announcement ignored", false);
-      return;
-    }
-  }
-  // The fragment path: types 8 (part 0 "4"), 10, 21 (part 0 "3") and 400 to 449.
-  int idIndex = type == NETMSG_PICTURES || type == NETMSG_VPROMO ? 1 : 0;
-  std::string id = Wire::PartText(*message, idIndex);
-  std::string position = Wire::PartText(*message, idIndex + 1);
-  int k = 0;
-  int n = 0;
-  if (!Wire::ParseFragmentPosition(position, &k, &n) ||
-      message->GetConstDataList().GetNodeAt(idIndex + 2) == nullptr) {
-    NetClientTrace("Fragment with a bad position ignored", false);
-    return;
-  }
-  auto sameFragmentSet = [&](const NetMessage& held, int* heldK) {
-    int hk = 0;
-    int hn = 0;
-    if (held.GetType() != type || Wire::PartText(held, idIndex) != id ||
-        !Wire::ParseFragmentPosition(Wire::PartText(held, idIndex + 1), &hk, &hn) || hn != n) {
-      return false;
-    }
-    *heldK = hk;
-    return true;
-  };
-  if (k == 1) {
-    if (type == NETMSG_PICTURES) {
-      SetEvent(m_responseEvent);
-    } else if (type == NETMSG_BINARY || (type >= 400 && type <= 449)) {
-      ClearTempList(static_cast<int>(Wire::ReadNumber(id)));
-    }
-  }
-  for (int i = 0; i < m_fragmentStore->GetCount(); ++i) {
-    const NetMessage* held = m_fragmentStore->GetNetMessage(i);
-    int heldK = 0;
-    if (held != nullptr && sameFragmentSet(*held, &heldK) && heldK == k) {
-      NetClientTrace("Repeated fragment ignored", false);
-      return;
-    }
-  }
-  m_fragmentStore->AddNetMessage(message->Clone());
-  if (k < n) {
-    if (type == NETMSG_VPROMO) {
-      RequestVPromoBlock(id.c_str(), k);
-    } else {
-      SetInformation(&package, INFO_FRAGMENT_PROGRESS, k, n);
-      DeliverPackage(&package);
-    }
-    return;
-  }
-  // The last fragment: join the chunks in their order; a payload with a fragment missing is dropped.
-  std::vector<std::string> chunks(static_cast<size_t>(n));
-  std::vector<bool> present(static_cast<size_t>(n), false);
-  int found = 0;
-  for (int i = m_fragmentStore->GetCount() - 1; i >= 0; --i) {
-    const NetMessage* held = m_fragmentStore->GetNetMessage(i);
-    int heldK = 0;
-    if (held == nullptr || !sameFragmentSet(*held, &heldK)) {
-      continue;
-    }
-    if (!present[static_cast<size_t>(heldK - 1)]) {
-      present[static_cast<size_t>(heldK - 1)] = true;
-      chunks[static_cast<size_t>(heldK - 1)] = Wire::PartText(*held, idIndex + 2);
-      ++found;
-    }
-    m_fragmentStore->RemoveNetMessage(i);
-  }
-  if (found != n) {
-    NetClientTrace("Payload with missing fragments dropped", false);
-    return;
-  }
-  std::string joined;
-  for (const std::string& chunk : chunks) {
-    joined += chunk;
-  }
-  std::string bytes = DecodeText(joined);
-  bytes.push_back('\0');
-  NetMessage* whole = MakeMessage(type, 2);
-  if (type == NETMSG_VPROMO) {
-    for (int i = 0; i < 3; ++i) {
-      whole->GetDataList().AddText(Wire::PartText(*m_blockAnnouncement, i).c_str());
-    }
-  } else if (type == NETMSG_PICTURES) {
-    whole->GetDataList().AddText(Wire::PartText(*message, 0).c_str());
-    whole->GetDataList().AddText(id.c_str());
-    whole->GetDataList().AddText(position.c_str());
-  } else if (type == NETMSG_BINARY) {
-    whole->GetDataList().AddText(id.c_str());
-    whole->GetDataList().AddText(position.c_str());
-  } else {
-    whole->GetDataList().AddText(id.c_str());
-  }
-  whole->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
-  deliver(whole);
+  MessageDelivery<CNetClient>::UnPackageAndSetToInputQueue(*this, message);
 }
 
 enNETTYPE CNetClient::GetNetworkType() {
@@ -745,74 +560,7 @@ bool CNetClient::ReadPartZero(const NetMessage& message, unsigned int value) con
 }
 
 void CNetClient::Deliver() {
-  m_lastReceiveTick = GetTickCount();
-  while (m_inputStore->GetCount() > 0) {
-    NetMessage* message = m_inputStore->GetFirstNetMessage();
-    if (message == nullptr) {
-      break;
-    }
-    int type = message->GetType();
-    NetPackage package;
-    auto deliverMessage = [&] {
-      package.SetPackageType(PACKAGE_MESSAGE);
-      package.SetNetObject(message);
-      DeliverPackage(&package);
-    };
-    if (type == NETMSG_CLOSE) {
-      SetError(&package, Wire::ReadNumber(Wire::PartText(*message, 0)));
-      DeliverPackage(&package);
-      m_workingMode = m_mode.load();
-      m_state = STATE_CLOSED;
-    } else if (type == NETMSG_LOGIN) {
-      DeliverLoginReply(message);
-    } else if (type == 2 || type == 3) {
-      SetEvent(m_responseEvent);
-      deliverMessage();
-    } else if (type == 4) {
-      if (!ReadPartZero(*message, 3)) {
-        SetEvent(m_responseEvent);
-      }
-      deliverMessage();
-    } else if (type == 5 || type == 6) {
-      deliverMessage();
-    } else if (type == NETMSG_VERDICT) {
-      if (Wire::ReadNumber(Wire::PartText(*message, 0)) != 0) {
-        SetInformation(&package, INFO_MESSAGE_ACCEPTED, 0, 0);
-      } else {
-        SetError(&package, NETERR_MESSAGE_REFUSED);
-      }
-      DeliverPackage(&package);
-      SetEvent(m_responseEvent);
-    } else if (type == NETMSG_PICTURES) {
-      if (ReadPartZero(*message, 4)) {
-        UnPackageAndSetToInputQueue(message);
-      } else {
-        SetEvent(m_responseEvent);
-        deliverMessage();
-      }
-    } else if (type == NETMSG_UPDATE) {
-      if (ReadPartZero(*message, 2)) {
-        UnPackageAndSetToInputQueue(message);
-      } else {
-        deliverMessage();
-      }
-      SetEvent(m_responseEvent);
-    } else if (type == NETMSG_BINARY) {
-      UnPackageAndSetToInputQueue(message);
-    } else if (type == NETMSG_KEEPALIVE) {
-      // dropped
-    } else if (type == NETMSG_VPROMO) {
-      UnPackageAndSetToInputQueue(message);
-    } else if (type >= 300 && type <= 449) {
-      UnPackageAndSetToInputQueue(message);
-    } else if (type >= 20 && type <= 100) {
-      deliverMessage();
-      SetEvent(m_responseEvent);
-    } else {
-      deliverMessage();
-    }
-    m_inputStore->RemoveFirstNetMessage();
-  }
+  MessageDelivery<CNetClient>::Deliver(*this);
 }
 
 void CNetClient::DeliverLoginReply(NetMessage* reply) {

@@ -13,6 +13,8 @@ class NetMessage;
 class NetPackage;
 template <class Client>
 struct ConnectionEngine;
+template <class Client>
+struct MessageDelivery;
 
 // Every message travels as a bare body (no envelope, header, numbers or session id). Writes the
 // trace file "TransportDbg.txt", which never holds a password or a login credential. Threads as
@@ -84,6 +86,8 @@ class CNetClient : public INetClient {
  private:
   template <class Client>
   friend struct ConnectionEngine;
+  template <class Client>
+  friend struct MessageDelivery;
 
   enum { kConnectEvent = 0, kCloseEvent, kReconnectEvent, kQuitEvent, kConnMgrSlot, kAutoConnectEvent, kWaitSetSize };
 

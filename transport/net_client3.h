@@ -13,6 +13,8 @@ class NetMessage;
 class NetPackage;
 template <class Client>
 struct ConnectionEngine;
+template <class Client>
+struct MessageDelivery;
 
 // Threads: the caller's (Open, Login, Send, Logout, Close, GetNetworkType), the main control
 // thread (connection engine, 30 s checks), the socket-event thread (reading, headers,
@@ -101,6 +103,8 @@ class CNetClient3 : public INetClient {
  private:
   template <class Client>
   friend struct ConnectionEngine;
+  template <class Client>
+  friend struct MessageDelivery;
 
   // Wait-set slots of the main thread.
   enum { kConnectEvent = 0, kCloseEvent, kReconnectEvent, kQuitEvent, kConnMgrSlot, kAutoConnectEvent, kWaitSetSize };
