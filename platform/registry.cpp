@@ -362,6 +362,15 @@ bool Resolve(Registry& reg, HKEY key, int* hive, std::u16string* path) {
   return true;
 }
 
+// Resolves a handle and loads its hive; nullopt for an unknown handle. Lock held.
+std::optional<OpenKey> ResolveLoaded(Registry& reg, HKEY key) {
+  OpenKey at{};
+  if (!Resolve(reg, key, &at.hive, &at.path))
+    return std::nullopt;
+  EnsureLoaded(reg.hives[at.hive], at.hive);
+  return at;
+}
+
 HKEY NewHandle(Registry& reg, int hive, const std::u16string& path) {
   const uintptr_t value = reg.nextHandle;
   reg.nextHandle += 4;
@@ -390,16 +399,14 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     return ERROR_INVALID_PARAMETER;
   Registry& reg = GetRegistry();
   std::lock_guard lock(reg.mutex);
-  int hive;
-  std::u16string base;
-  if (!Resolve(reg, key, &hive, &base))
+  const std::optional<OpenKey> at = ResolveLoaded(reg, key);
+  if (!at)
     return ERROR_INVALID_HANDLE;
-  EnsureLoaded(reg.hives[hive], hive);
-  const std::u16string path = Join(base, NormalisePath(subKey ? subKey : u""));
-  auto it = reg.hives[hive].hive.keys.find(Fold(path));
-  if (it == reg.hives[hive].hive.keys.end())
+  const auto& keys = reg.hives[at->hive].hive.keys;
+  auto it = keys.find(Fold(Join(at->path, NormalisePath(subKey ? subKey : u""))));
+  if (it == keys.end())
     return ERROR_FILE_NOT_FOUND;
-  *result = NewHandle(reg, hive, it->second.path);
+  *result = NewHandle(reg, at->hive, it->second.path);
   return ERROR_SUCCESS;
 }
 
@@ -409,15 +416,14 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, SEC
     return ERROR_INVALID_PARAMETER;
   Registry& reg = GetRegistry();
   std::lock_guard lock(reg.mutex);
-  int hive;
-  std::u16string base;
-  if (!Resolve(reg, key, &hive, &base))
+  const std::optional<OpenKey> at = ResolveLoaded(reg, key);
+  if (!at)
     return ERROR_INVALID_HANDLE;
-  HiveState& state = reg.hives[hive];
-  EnsureLoaded(state, hive);
-  const std::u16string path = Join(base, NormalisePath(subKey));
-  auto it = state.hive.keys.find(Fold(path));
-  if (it != state.hive.keys.end()) {
+  const int hive = at->hive;
+  const auto& keys = reg.hives[hive].hive.keys;
+  const std::u16string path = Join(at->path, NormalisePath(subKey));
+  auto it = keys.find(Fold(path));
+  if (it != keys.end()) {
     if (disposition)
       *disposition = REG_OPENED_EXISTING_KEY;
     *result = NewHandle(reg, hive, it->second.path);
@@ -448,13 +454,11 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE
     return ERROR_INVALID_PARAMETER;
   Registry& reg = GetRegistry();
   std::lock_guard lock(reg.mutex);
-  int hive;
-  std::u16string path;
-  if (!Resolve(reg, key, &hive, &path))
+  const std::optional<OpenKey> at = ResolveLoaded(reg, key);
+  if (!at)
     return ERROR_INVALID_HANDLE;
-  EnsureLoaded(reg.hives[hive], hive);
-  auto& keys = reg.hives[hive].hive.keys;
-  auto k = keys.find(Fold(path));
+  const auto& keys = reg.hives[at->hive].hive.keys;
+  auto k = keys.find(Fold(at->path));
   if (k == keys.end())
     return ERROR_FILE_NOT_FOUND;  // the key went away
   auto v = k->second.values.find(Fold(valueName ? valueName : u""));
@@ -484,16 +488,14 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     return ERROR_INVALID_PARAMETER;
   Registry& reg = GetRegistry();
   std::lock_guard lock(reg.mutex);
-  int hive;
-  std::u16string path;
-  if (!Resolve(reg, key, &hive, &path))
+  const std::optional<OpenKey> at = ResolveLoaded(reg, key);
+  if (!at)
     return ERROR_INVALID_HANDLE;
-  EnsureLoaded(reg.hives[hive], hive);
-  const std::u16string folded = Fold(path);
-  if (!reg.hives[hive].hive.keys.count(folded))
+  const std::u16string folded = Fold(at->path);
+  if (!reg.hives[at->hive].hive.keys.count(folded))
     return ERROR_FILE_NOT_FOUND;
   const std::u16string name = valueName ? valueName : u"";
-  return Commit(reg, hive, [&](Hive& h) {
+  return Commit(reg, at->hive, [&](Hive& h) {
     Value& v = h.keys[folded].values[Fold(name)];
     v.name = name;
     v.type = type;
@@ -504,18 +506,16 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   Registry& reg = GetRegistry();
   std::lock_guard lock(reg.mutex);
-  int hive;
-  std::u16string path;
-  if (!Resolve(reg, key, &hive, &path))
+  const std::optional<OpenKey> at = ResolveLoaded(reg, key);
+  if (!at)
     return ERROR_INVALID_HANDLE;
-  EnsureLoaded(reg.hives[hive], hive);
-  auto& keys = reg.hives[hive].hive.keys;
-  const std::u16string folded = Fold(path);
+  const auto& keys = reg.hives[at->hive].hive.keys;
+  const std::u16string folded = Fold(at->path);
   const std::u16string name = Fold(valueName ? valueName : u"");
   auto k = keys.find(folded);
   if (k == keys.end() || !k->second.values.count(name))
     return ERROR_FILE_NOT_FOUND;
-  return Commit(reg, hive, [&](Hive& h) { h.keys[folded].values.erase(name); });
+  return Commit(reg, at->hive, [&](Hive& h) { h.keys[folded].values.erase(name); });
 }
 
 LONG RegCloseKey(HKEY key) {
