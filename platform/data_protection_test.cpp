@@ -4,6 +4,7 @@
 #include "platform/data_folder.h"
 #include "platform/kernel.h"
 #include "platform/last_error.h"
+#include "platform/test_data_folder.h"
 
 #include <sys/stat.h>
 
@@ -30,12 +31,7 @@ std::string KeyPath() {
   return bg::DataFile("protect.key").value();
 }
 
-// Gives each test its own data folder below the program's, so tests run in parallel apart.
-void UseOwnDataFolder() {
-  static const std::string base = std::getenv("BACKGAMMON_HOME") ? std::getenv("BACKGAMMON_HOME") : "/tmp/bg-test-home";
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  setenv("BACKGAMMON_HOME", (base + "/" + info->test_suite_name() + "." + info->name()).c_str(), 1);
-}
+using bg::testing::UseOwnDataFolder;
 
 class DataProtection : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/last_error.h"
+#include "platform/test_data_folder.h"
 #include "platform/wide_string.h"
 
 #include <sys/stat.h>
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Gives each test its own data folder below the program's, so tests run in parallel apart.
-void UseOwnDataFolder() {
-  static const std::string base = std::getenv("BACKGAMMON_HOME") ? std::getenv("BACKGAMMON_HOME") : "/tmp/bg-test-home";
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  setenv("BACKGAMMON_HOME", (base + "/" + info->test_suite_name() + "." + info->name()).c_str(), 1);
-}
+using bg::testing::UseOwnDataFolder;
 
 class Files : public ::testing::Test {
  protected:
