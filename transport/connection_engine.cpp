@@ -569,5 +569,166 @@ std::string ConnectionEngine<Client>::CurrentHost(const Client& c) {
   return host != nullptr ? std::string(host) : std::string();
 }
 
+template <class Client>
+int ConnectionEngine<Client>::ReadData(Client& c, DeliverAfterCache deliver) {
+  c.NetClientTrace("Reading data started", false);
+  char buffer[Wire::kMaxRead + 1] = {};
+  WSABUF wsaBuffer{static_cast<ULONG>(Wire::kMaxRead), buffer};
+  DWORD received = 0;
+  DWORD flags = 0;
+  SOCKET socket = c.m_socket;
+  WSAResetEvent(c.m_recvOverlapped.hEvent);
+  if (WSARecv(socket, &wsaBuffer, 1, &received, &flags, &c.m_recvOverlapped, nullptr) != 0) {
+    int error = WSAGetLastError();
+    if (error != WSA_IO_PENDING) {
+      c.GetSockError(true, error);
+      return 0;
+    }
+    WSAWaitForMultipleEvents(1, &c.m_recvOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
+    if (!WSAGetOverlappedResult(socket, &c.m_recvOverlapped, &received, TRUE, &flags)) {
+      c.GetSockError(true, WSAGetLastError());
+      return 0;
+    }
+  }
+  if (received == 0) {
+    c.GetSockError(true, WSAECONNRESET);  // the peer closed
+    return 0;
+  }
+  c.m_bytesReceived += received;
+  c.m_keepAlivePending = false;
+  c.SetToCacheBuf(buffer, static_cast<int>(received));
+  if (deliver == DeliverAfterCache::Yes) {
+    c.Deliver();
+  }
+  c.NetClientTrace("Reading data finished", false);
+  return static_cast<int>(received);
+}
+
+// On a close: reads and delivers what arrived before it.
+template <class Client>
+void ConnectionEngine<Client>::DrainReceived(Client& c, DeliverAfterCache deliver) {
+  SOCKET socket = c.m_socket;
+  for (int round = 0; round < 64; ++round) {
+    char buffer[Wire::kMaxRead + 1] = {};
+    int n = recv(socket, buffer, static_cast<int>(Wire::kMaxRead), 0);
+    if (n <= 0) {
+      break;
+    }
+    c.m_bytesReceived += static_cast<unsigned int>(n);
+    c.m_keepAlivePending = false;
+    c.SetToCacheBuf(buffer, n);
+    if (deliver == DeliverAfterCache::Yes) {
+      c.Deliver();
+    }
+  }
+}
+
+template <class Client>
+bool ConnectionEngine<Client>::SendSocket(Client& c, const char* text, int length, int kind, SentHook onSent) {
+  if (text == nullptr || length <= 0) {
+    return false;
+  }
+  HandleLock writer(c.m_writeLock, false);  // one complete envelope or body at a time on the socket
+  SOCKET socket = c.m_socket;
+  size_t offset = 0;
+  int error = 0;
+  while (offset < static_cast<size_t>(length)) {
+    WSABUF buffer{static_cast<ULONG>(static_cast<size_t>(length) - offset), const_cast<char*>(text) + offset};
+    DWORD sent = 0;
+    WSAResetEvent(c.m_sendOverlapped.hEvent);
+    if (WSASend(socket, &buffer, 1, &sent, 0, &c.m_sendOverlapped, nullptr) == 0) {
+      offset += sent;
+      continue;
+    }
+    error = WSAGetLastError();
+    if (error != WSA_IO_PENDING) {
+      break;
+    }
+    // Pending: wait in rounds of 2000 ms while the connection lasts.
+    error = 0;
+    for (;;) {
+      WSAWaitForMultipleEvents(1, &c.m_sendOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
+      DWORD done = 0;
+      DWORD flags = 0;
+      if (WSAGetOverlappedResult(socket, &c.m_sendOverlapped, &done, FALSE, &flags)) {
+        offset += done;
+        break;
+      }
+      error = WSAGetLastError();
+      if ((error == WSA_IO_INCOMPLETE || error == WSA_IO_PENDING) && c.m_connected && c.m_state != Client::STATE_CLOSED) {
+        error = 0;
+        continue;
+      }
+      if (error == 0) {
+        error = WSAECONNABORTED;
+      }
+      break;
+    }
+    if (error != 0) {
+      break;
+    }
+  }
+  if (offset < static_cast<size_t>(length)) {
+    c.NetClientTrace("SendData WSAGetOverlappedResult return false", false);
+    c.m_responseAwaited = true;
+    if (c.m_connected) {
+      c.GetSockError(true, error != 0 ? error : WSAECONNRESET);
+    }
+    return false;
+  }
+  c.m_bytesSent += static_cast<unsigned int>(length);
+  if (onSent != nullptr) {
+    onSent(c, text, length);
+  }
+  c.m_lastSendTick = GetTickCount();
+  c.m_responseAwaited = true;
+  if (kind == NETMSG_CLOSE) {
+    SetEvent(c.m_disconnectSentEvent);
+  }
+  return true;
+}
+
+template <class Client>
+void ConnectionEngine<Client>::PeriodicChecks(Client& c, AckCheck checkAcknowledgements) {
+  if (c.m_connecting) {
+    return;
+  }
+  if (c.m_connection != nullptr) {
+    DWORD status = 0;
+    if (SUCCEEDED(ConnMgrConnectionStatus(c.m_connection, &status)) && (status & CONNMGR_STATUS_DISCONNECTED) != 0 &&
+        c.m_state != Client::STATE_CLOSED) {
+      c.m_state = Client::STATE_DISCONNECTED;
+      c.ReConnect(kStepDelayMs, false);
+      return;
+    }
+  }
+  DWORD now = GetTickCount();
+  DWORD sinceSend = now - c.m_lastSendTick;
+  if (checkAcknowledgements != nullptr) {
+    checkAcknowledgements(c, now, sinceSend);
+  }
+  if (sinceSend >= kResponseTimeoutMs && c.m_responseAwaited) {
+    c.NetClientTrace("Response Time Out...", false);
+    if (c.m_keepAlivePending) {
+      SetEvent(c.m_waitSet[Client::kReconnectEvent]);
+    } else {
+      c.SendKeepAlive();
+    }
+    return;
+  }
+  DWORD sinceReceive = now - c.m_lastReceiveTick;
+  if (sinceReceive >= kResponseTimeoutMs && !c.m_responseAwaited && c.m_state == Client::STATE_LOGGEDIN) {
+    c.SendKeepAlive();
+  }
+}
+
+template <class Client>
+void ConnectionEngine<Client>::ReleaseSendSemaphore(Client& c, LONG count) {
+  LONG previous = 0;
+  if (c.m_sendSemaphore != nullptr && ReleaseSemaphore(c.m_sendSemaphore, count, &previous)) {
+    c.m_sendSemaphorePrevious = previous;
+  }
+}
+
 template struct ConnectionEngine<CNetClient>;
 template struct ConnectionEngine<CNetClient3>;

@@ -8,6 +8,8 @@
 
 // Whether a client shuts its socket down before it reports a refused connection.
 enum class RefusalShutdown { No, Yes };
+// Whether a client dispatches received messages after each block has entered its cache.
+enum class DeliverAfterCache { No, Yes };
 
 // Connecting, reconnecting over the configured hosts, the Connection Manager link and its
 // connectivity check, the network type, and the control and socket-event threads, written once
@@ -16,6 +18,11 @@ enum class RefusalShutdown { No, Yes };
 // client's differences stay in the client. Instantiated for CNetClient and CNetClient3 only.
 template <class Client>
 struct [[gnu::visibility("hidden")]] ConnectionEngine {
+  // Runs after a complete write, with the bytes written (a client's trace of them).
+  using SentHook = void (*)(Client& c, const char* text, int length);
+  // Runs at the 30000 ms check before the response checks, with the tick and the ms since the last send.
+  using AckCheck = void (*)(Client& c, DWORD now, DWORD sinceSend);
+
   static enNETTYPE GetNetworkType(Client& c);
   static char* GetNextHostName(Client& c);
   static void GetSockError(Client& c, bool reconnect, int errorCode);
@@ -34,4 +41,14 @@ struct [[gnu::visibility("hidden")]] ConnectionEngine {
   // sendToken: a semaphore to release besides the send semaphore, or nullptr.
   static void StopThreads(Client& c, HANDLE sendToken);
   static std::string CurrentHost(const Client& c);
+  static int ReadData(Client& c, DeliverAfterCache deliver);
+  // On a close: reads what arrived before it.
+  static void DrainReceived(Client& c, DeliverAfterCache deliver);
+  // Writes the whole text under the write lock, going on after partial sends; false when the
+  // connection fails first. onSent may be nullptr.
+  static bool SendSocket(Client& c, const char* text, int length, int kind, SentHook onSent);
+  // checkAcknowledgements may be nullptr.
+  static void PeriodicChecks(Client& c, AckCheck checkAcknowledgements);
+  // Keeps the previous count that the release reported.
+  static void ReleaseSendSemaphore(Client& c, LONG count);
 };

@@ -303,10 +303,7 @@ void CNetClient::DeliverPackage(NetPackage* package) {
 }
 
 void CNetClient::ReleaseSendSemaphore(LONG count) {
-  LONG previous = 0;
-  if (m_sendSemaphore != nullptr && ReleaseSemaphore(m_sendSemaphore, count, &previous)) {
-    m_sendSemaphorePrevious = previous;
-  }
+  ConnectionEngine<CNetClient>::ReleaseSendSemaphore(*this, count);
 }
 
 bool CNetClient::Close(bool flush) {
@@ -428,17 +425,7 @@ void CNetClient::ResumeNetThread() {
 }
 
 void CNetClient::DrainReceived() {
-  SOCKET socket = m_socket;
-  for (int round = 0; round < 64; ++round) {
-    char buffer[Wire::kMaxRead + 1] = {};
-    int n = recv(socket, buffer, static_cast<int>(Wire::kMaxRead), 0);
-    if (n <= 0) {
-      break;
-    }
-    m_bytesReceived += static_cast<unsigned int>(n);
-    m_keepAlivePending = false;
-    SetToCacheBuf(buffer, n);
-  }
+  ConnectionEngine<CNetClient>::DrainReceived(*this, DeliverAfterCache::No);
 }
 
 DWORD CNetClient::MainThread(LPVOID client) {
@@ -522,33 +509,7 @@ void CNetClient::OnConnMgrStatus(DWORD status) {
 }
 
 void CNetClient::PeriodicChecks() {
-  if (m_connecting) {
-    return;
-  }
-  if (m_connection != nullptr) {
-    DWORD status = 0;
-    if (SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status)) && (status & CONNMGR_STATUS_DISCONNECTED) != 0 &&
-        m_state != STATE_CLOSED) {
-      m_state = STATE_DISCONNECTED;
-      ReConnect(kStepDelayMs, false);
-      return;
-    }
-  }
-  DWORD now = GetTickCount();
-  DWORD sinceSend = now - m_lastSendTick;
-  if (sinceSend >= kResponseTimeoutMs && m_responseAwaited) {
-    NetClientTrace("Response Time Out...", false);
-    if (m_keepAlivePending) {
-      SetEvent(m_waitSet[kReconnectEvent]);
-    } else {
-      SendKeepAlive();
-    }
-    return;
-  }
-  DWORD sinceReceive = now - m_lastReceiveTick;
-  if (sinceReceive >= kResponseTimeoutMs && !m_responseAwaited && m_state == STATE_LOGGEDIN) {
-    SendKeepAlive();
-  }
+  ConnectionEngine<CNetClient>::PeriodicChecks(*this, nullptr);
 }
 
 void CNetClient::NetEventThreadProc() {
@@ -598,34 +559,7 @@ void CNetClient::DeliverLoginReply(NetMessage* reply) {
 }
 
 int CNetClient::ReadData() {
-  NetClientTrace("Reading data started", false);
-  char buffer[Wire::kMaxRead + 1] = {};
-  WSABUF wsaBuffer{static_cast<ULONG>(Wire::kMaxRead), buffer};
-  DWORD received = 0;
-  DWORD flags = 0;
-  SOCKET socket = m_socket;
-  WSAResetEvent(m_recvOverlapped.hEvent);
-  if (WSARecv(socket, &wsaBuffer, 1, &received, &flags, &m_recvOverlapped, nullptr) != 0) {
-    int error = WSAGetLastError();
-    if (error != WSA_IO_PENDING) {
-      GetSockError(true, error);
-      return 0;
-    }
-    WSAWaitForMultipleEvents(1, &m_recvOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
-    if (!WSAGetOverlappedResult(socket, &m_recvOverlapped, &received, TRUE, &flags)) {
-      GetSockError(true, WSAGetLastError());
-      return 0;
-    }
-  }
-  if (received == 0) {
-    GetSockError(true, WSAECONNRESET);  // the peer closed
-    return 0;
-  }
-  m_bytesReceived += received;
-  m_keepAlivePending = false;
-  SetToCacheBuf(buffer, static_cast<int>(received));
-  NetClientTrace("Reading data finished", false);
-  return static_cast<int>(received);
+  return ConnectionEngine<CNetClient>::ReadData(*this, DeliverAfterCache::No);
 }
 
 std::string CNetClient::CurrentHost() const {
@@ -633,68 +567,15 @@ std::string CNetClient::CurrentHost() const {
 }
 
 bool CNetClient::SendSocket(const char* text, int length, int kind) {
-  if (text == nullptr || length <= 0) {
-    return false;
+  if (text != nullptr && length > 0) {
+    NetClientTrace("Send started", false);
   }
-  NetClientTrace("Send started", false);
-  HandleLock writer(m_writeLock, false);  // one complete body at a time on the socket
-  SOCKET socket = m_socket;
-  size_t offset = 0;
-  int error = 0;
-  while (offset < static_cast<size_t>(length)) {
-    WSABUF buffer{static_cast<ULONG>(static_cast<size_t>(length) - offset), const_cast<char*>(text) + offset};
-    DWORD sent = 0;
-    WSAResetEvent(m_sendOverlapped.hEvent);
-    if (WSASend(socket, &buffer, 1, &sent, 0, &m_sendOverlapped, nullptr) == 0) {
-      offset += sent;
-      continue;
-    }
-    error = WSAGetLastError();
-    if (error != WSA_IO_PENDING) {
-      break;
-    }
-    // Pending: wait in rounds of 2000 ms while the connection lasts.
-    error = 0;
-    for (;;) {
-      WSAWaitForMultipleEvents(1, &m_sendOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
-      DWORD done = 0;
-      DWORD flags = 0;
-      if (WSAGetOverlappedResult(socket, &m_sendOverlapped, &done, FALSE, &flags)) {
-        offset += done;
-        break;
-      }
-      error = WSAGetLastError();
-      if ((error == WSA_IO_INCOMPLETE || error == WSA_IO_PENDING) && m_connected && m_state != STATE_CLOSED) {
-        error = 0;
-        continue;
-      }
-      if (error == 0) {
-        error = WSAECONNABORTED;
-      }
-      break;
-    }
-    if (error != 0) {
-      break;
-    }
-  }
-  if (offset < static_cast<size_t>(length)) {
-    NetClientTrace("SendData WSAGetOverlappedResult return false", false);
-    m_responseAwaited = true;
-    if (m_connected) {
-      GetSockError(true, error != 0 ? error : WSAECONNRESET);
-    }
-    return false;
-  }
-  m_bytesSent += static_cast<unsigned int>(length);
-  char count[64];
-  std::snprintf(count, sizeof count, " Bytes sent = %d\r\nSendData finished", length);
-  TraceData("S E N T>>>: ", std::string(text, static_cast<size_t>(length)) + count, 0);
-  m_lastSendTick = GetTickCount();
-  m_responseAwaited = true;
-  if (kind == NETMSG_CLOSE) {
-    SetEvent(m_disconnectSentEvent);
-  }
-  return true;
+  auto traceSent = [](CNetClient& client, const char* bytes, int count) {
+    char total[64];
+    std::snprintf(total, sizeof total, " Bytes sent = %d\r\nSendData finished", count);
+    client.TraceData("S E N T>>>: ", std::string(bytes, static_cast<size_t>(count)) + total, 0);
+  };
+  return ConnectionEngine<CNetClient>::SendSocket(*this, text, length, kind, traceSent);
 }
 
 // ---- What differs from CNetClient3: bare bodies --------------------------------------------------

@@ -372,39 +372,16 @@ void CNetClient3::OnConnMgrStatus(DWORD status) {
 }
 
 void CNetClient3::PeriodicChecks() {
-  if (m_connecting) {
-    return;
-  }
-  if (m_connection != nullptr) {
-    DWORD status = 0;
-    if (SUCCEEDED(ConnMgrConnectionStatus(m_connection, &status)) && (status & CONNMGR_STATUS_DISCONNECTED) != 0 &&
-        m_state != STATE_CLOSED) {
-      m_state = STATE_DISCONNECTED;
-      ReConnect(kStepDelayMs, false);
-      return;
+  // A sent message whose acknowledgement is overdue goes again.
+  auto checkAcknowledgements = [](CNetClient3& client, DWORD now, DWORD sinceSend) {
+    LastNetMessage newest;
+    bool haveNewest = client.m_sentRecords->FindLastNetMessage(client.m_outputCounter, &newest, nullptr);
+    DWORD sinceAck = haveNewest ? now - static_cast<DWORD>(newest.sendTick) : sinceSend;
+    if (sinceAck >= kAckTimeoutMs && haveNewest && newest.status == SENT_SENT) {
+      client.ReSendMessage(client.m_outputCounter);
     }
-  }
-  DWORD now = GetTickCount();
-  DWORD sinceSend = now - m_lastSendTick;
-  LastNetMessage newest;
-  bool haveNewest = m_sentRecords->FindLastNetMessage(m_outputCounter, &newest, nullptr);
-  DWORD sinceAck = haveNewest ? now - static_cast<DWORD>(newest.sendTick) : sinceSend;
-  if (sinceAck >= kAckTimeoutMs && haveNewest && newest.status == SENT_SENT) {
-    ReSendMessage(m_outputCounter);
-  }
-  if (sinceSend >= kResponseTimeoutMs && m_responseAwaited) {
-    NetClientTrace("Response Time Out...", false);
-    if (m_keepAlivePending) {
-      SetEvent(m_waitSet[kReconnectEvent]);
-    } else {
-      SendKeepAlive();
-    }
-    return;
-  }
-  DWORD sinceReceive = now - m_lastReceiveTick;
-  if (sinceReceive >= kResponseTimeoutMs && !m_responseAwaited && m_state == STATE_LOGGEDIN) {
-    SendKeepAlive();
-  }
+  };
+  ConnectionEngine<CNetClient3>::PeriodicChecks(*this, checkAcknowledgements);
 }
 
 void CNetClient3::NetEventThreadProc() {
@@ -463,10 +440,7 @@ void CNetClient3::SendDataThreadProc() {
 }
 
 void CNetClient3::ReleaseSendSemaphore(LONG count) {
-  LONG previous = 0;
-  if (m_sendSemaphore != nullptr && ReleaseSemaphore(m_sendSemaphore, count, &previous)) {
-    m_sendSemaphorePrevious = previous;
-  }
+  ConnectionEngine<CNetClient3>::ReleaseSendSemaphore(*this, count);
 }
 
 void CNetClient3::TopUpSendSemaphore() {
@@ -490,64 +464,7 @@ std::string CNetClient3::WrapForMode(const std::string& envelope, bool post) con
 }
 
 bool CNetClient3::SendSocket(const char* text, int length, int kind) {
-  if (text == nullptr || length <= 0) {
-    return false;
-  }
-  HandleLock writer(m_writeLock, false);  // one complete envelope at a time on the socket
-  SOCKET socket = m_socket;
-  size_t offset = 0;
-  int error = 0;
-  while (offset < static_cast<size_t>(length)) {
-    WSABUF buffer{static_cast<ULONG>(static_cast<size_t>(length) - offset), const_cast<char*>(text) + offset};
-    DWORD sent = 0;
-    WSAResetEvent(m_sendOverlapped.hEvent);
-    if (WSASend(socket, &buffer, 1, &sent, 0, &m_sendOverlapped, nullptr) == 0) {
-      offset += sent;
-      continue;
-    }
-    error = WSAGetLastError();
-    if (error != WSA_IO_PENDING) {
-      break;
-    }
-    // Pending: wait in rounds of 2000 ms while the connection lasts.
-    error = 0;
-    for (;;) {
-      WSAWaitForMultipleEvents(1, &m_sendOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
-      DWORD done = 0;
-      DWORD flags = 0;
-      if (WSAGetOverlappedResult(socket, &m_sendOverlapped, &done, FALSE, &flags)) {
-        offset += done;
-        break;
-      }
-      error = WSAGetLastError();
-      if ((error == WSA_IO_INCOMPLETE || error == WSA_IO_PENDING) && m_connected && m_state != STATE_CLOSED) {
-        error = 0;
-        continue;
-      }
-      if (error == 0) {
-        error = WSAECONNABORTED;
-      }
-      break;
-    }
-    if (error != 0) {
-      break;
-    }
-  }
-  if (offset < static_cast<size_t>(length)) {
-    NetClientTrace("SendData WSAGetOverlappedResult return false", false);
-    m_responseAwaited = true;
-    if (m_connected) {
-      GetSockError(true, error != 0 ? error : WSAECONNRESET);
-    }
-    return false;
-  }
-  m_bytesSent += static_cast<unsigned int>(length);
-  m_lastSendTick = GetTickCount();
-  m_responseAwaited = true;
-  if (kind == NETMSG_CLOSE) {
-    SetEvent(m_disconnectSentEvent);
-  }
-  return true;
+  return ConnectionEngine<CNetClient3>::SendSocket(*this, text, length, kind, nullptr);
 }
 
 char* CNetClient3::ConstructHeader(int headerType) {
@@ -707,51 +624,12 @@ bool CNetClient3::Logout() {
 // ---- Reading ------------------------------------------------------------------------------------
 
 int CNetClient3::ReadData() {
-  NetClientTrace("Reading data started", false);
-  char buffer[Wire::kMaxRead + 1] = {};
-  WSABUF wsaBuffer{static_cast<ULONG>(Wire::kMaxRead), buffer};
-  DWORD received = 0;
-  DWORD flags = 0;
-  SOCKET socket = m_socket;
-  WSAResetEvent(m_recvOverlapped.hEvent);
-  if (WSARecv(socket, &wsaBuffer, 1, &received, &flags, &m_recvOverlapped, nullptr) != 0) {
-    int error = WSAGetLastError();
-    if (error != WSA_IO_PENDING) {
-      GetSockError(true, error);
-      return 0;
-    }
-    WSAWaitForMultipleEvents(1, &m_recvOverlapped.hEvent, FALSE, kIoWaitMs, FALSE);
-    if (!WSAGetOverlappedResult(socket, &m_recvOverlapped, &received, TRUE, &flags)) {
-      GetSockError(true, WSAGetLastError());
-      return 0;
-    }
-  }
-  if (received == 0) {
-    GetSockError(true, WSAECONNRESET);  // the peer closed
-    return 0;
-  }
-  m_bytesReceived += received;
-  m_keepAlivePending = false;
-  SetToCacheBuf(buffer, static_cast<int>(received));
-  Deliver();
-  NetClientTrace("Reading data finished", false);
-  return static_cast<int>(received);
+  return ConnectionEngine<CNetClient3>::ReadData(*this, DeliverAfterCache::Yes);
 }
 
 // On a close: reads and delivers what arrived before it.
 void CNetClient3::DrainReceived() {
-  SOCKET socket = m_socket;
-  for (int round = 0; round < 64; ++round) {
-    char buffer[Wire::kMaxRead + 1] = {};
-    int n = recv(socket, buffer, static_cast<int>(Wire::kMaxRead), 0);
-    if (n <= 0) {
-      break;
-    }
-    m_bytesReceived += static_cast<unsigned int>(n);
-    m_keepAlivePending = false;
-    SetToCacheBuf(buffer, n);
-    Deliver();
-  }
+  ConnectionEngine<CNetClient3>::DrainReceived(*this, DeliverAfterCache::Yes);
 }
 
 void CNetClient3::FailStream() {
