@@ -2,8 +2,8 @@
 #include "controls/app_edit.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "framework/app_gdi_font.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
 #include "framework/lum_messages.h"
@@ -31,26 +31,8 @@ void AppEdit::StopBlink() { Lum::KillElementTimer(this, kCaretTimer); }
 void AppEdit::SetFont(const WCHAR* face, int height, int width, int weight, bool italic, bool underline,
                       bool strikeOut, int escapement, int orientation, BYTE charSet, BYTE outPrecision,
                       BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily) {
-  LOGFONTW lf;
-  std::memset(&lf, 0, sizeof lf);
-  lf.lfHeight = height;
-  lf.lfWidth = width;
-  lf.lfEscapement = escapement;
-  lf.lfOrientation = orientation;
-  lf.lfWeight = weight;
-  lf.lfItalic = italic;
-  lf.lfUnderline = underline;
-  lf.lfStrikeOut = strikeOut;
-  lf.lfCharSet = charSet;
-  lf.lfOutPrecision = outPrecision;
-  lf.lfClipPrecision = clipPrecision;
-  lf.lfQuality = quality;
-  lf.lfPitchAndFamily = pitchAndFamily;
-  for (int i = 0; i < 31 && face && face[i]; ++i)
-    lf.lfFaceName[i] = face[i];
-  if (m_font)
-    DeleteObject(reinterpret_cast<HGDIOBJ>(m_font));
-  m_font = CreateFontIndirectW(&lf);
+  ReplaceAppGdiFont(&m_font, face, height, width, weight, italic, underline, strikeOut, escapement, orientation,
+                    charSet, outPrecision, clipPrecision, quality, pitchAndFamily);
 }
 
 void AppEdit::SetFont(const WCHAR* face, int height, int width, int weight, bool italic, bool underline) {

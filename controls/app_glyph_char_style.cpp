@@ -1,23 +1,13 @@
 // AppGlyphCharStyle: the font and colour shared by character glyphs.
 #include "controls/app_glyph_char_style.h"
 
-#include <cstring>
+#include "framework/app_gdi_font.h"
 
 namespace Lum::Gdi::Glyph {
 
 HFONT AppGlyphCharStyle::CreateFontFor(const AppFontStruct& font) {
-  LOGFONTW lf;
-  std::memset(&lf, 0, sizeof lf);
-  lf.lfHeight = font.GetHeight();
-  lf.lfWidth = font.GetWidth();
-  lf.lfWeight = font.GetWeight();
-  lf.lfItalic = font.IsItalic() ? 1 : 0;
-  lf.lfUnderline = font.IsUnderline() ? 1 : 0;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  const WCHAR* face = font.GetFaceName();
-  for (int i = 0; i < 31 && face && face[i]; ++i)
-    lf.lfFaceName[i] = face[i];
-  return CreateFontIndirectW(&lf);
+  return CreateAppGdiFont(font.GetFaceName(), font.GetHeight(), font.GetWidth(), font.GetWeight(), font.IsItalic(),
+                          font.IsUnderline(), false, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0);
 }
 
 AppGlyphCharStyle::AppGlyphCharStyle(const AppFontStruct& font, COLORREF colour)
