@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "framework/lu_surface.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
 #include "framework/lum_messages.h"
@@ -91,8 +90,7 @@ int AppShapeEdit::Draw(Lum::LumPainter* painter) {
   RECT clipRect{pos.x, pos.y, pos.x + w - 1, pos.y + h - 1};
   Lum::LumClipScope clip(painter, &clipRect);
   const AppShapeColors& colours = m_editing ? m_focusedColours : m_normalColours;
-  if (std::unique_ptr<LuSurface> frame = MakeFrameSurface(w, h, colours.c, m_thickness))
-    painter->Blit(pos.x, pos.y, w, h, frame.get(), 0, 0, m_transparent, m_opacity, 1);
+  DrawFrame(painter, pos.x, pos.y, w, h, colours.c, m_thickness, m_transparent, m_opacity);
 
   RECT area;
   GetTextArea(&area);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/lu_surface.h"
+#include "framework/lum_painter.h"
 
 static void PutColour(BYTE* p, COLORREF c) {
   p[0] = static_cast<BYTE>((c >> 16) & 0xFF);
@@ -80,4 +81,10 @@ std::unique_ptr<LuSurface> MakeFrameSurface(int width, int height, const COLORRE
   BuildFrameBitmap(surface->GetData(), width, height, colours[5], colours[0], colours[1], colours[2], colours[3],
                    colours[4], thickness);
   return surface;
+}
+
+void DrawFrame(Lum::LumPainter* painter, int x, int y, int width, int height, const COLORREF colours[6],
+               int thickness, COLORREF key, int opacity) {
+  if (std::unique_ptr<LuSurface> frame = MakeFrameSurface(width, height, colours, thickness))
+    painter->Blit(x, y, width, height, frame.get(), 0, 0, key, opacity, 1);
 }

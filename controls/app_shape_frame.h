@@ -6,6 +6,9 @@
 #include "platform/win32.h"
 
 class LuSurface;
+namespace Lum {
+class LumPainter;
+}
 
 // Six tones by index: 0 outer top and inner bottom edge, 1 face, 2 outer bottom and inner top
 // edge, 3 outer right and inner left edge, 4 outer left and inner right edge, 5 fill.
@@ -21,3 +24,8 @@ void BuildFrameBitmap(BYTE* pixels, int width, int height, COLORREF colour5, COL
 
 // A 24-bit heap surface of width x height holding the frame (null for an empty size).
 std::unique_ptr<LuSurface> MakeFrameSurface(int width, int height, const COLORREF colours[6], int thickness);
+
+// Blits the frame of a width x height control at (x, y) with a key colour and opacity; nothing
+// for an empty size.
+void DrawFrame(Lum::LumPainter* painter, int x, int y, int width, int height, const COLORREF colours[6],
+               int thickness, COLORREF key, int opacity);

@@ -2,7 +2,6 @@
 #include "controls/app_shape_image.h"
 
 #include "controls/app_shape_frame.h"
-#include "framework/lu_surface.h"
 #include "framework/lum_layer.h"
 #include "framework/lum_painter.h"
 
@@ -21,11 +20,8 @@ int AppShapeImage::Draw(Lum::LumPainter* painter) {
   for (int i = 0; i < 6; ++i)
     colours[i] = static_cast<COLORREF>(m_table[i]);
   Lum::LumClipScope clip(painter, nullptr);
-  std::unique_ptr<LuSurface> frame = MakeFrameSurface(GetWidth(), GetHeight(), colours, m_table[7]);
-  if (!frame)
-    return 1;
   POINT pos{0, 0};
   GetScreenPos(&pos);
-  painter->Blit(pos.x, pos.y, GetWidth(), GetHeight(), frame.get(), 0, 0, m_transparent, m_opacity, 1);
+  DrawFrame(painter, pos.x, pos.y, GetWidth(), GetHeight(), colours, m_table[7], m_transparent, m_opacity);
   return 1;
 }

@@ -1,7 +1,6 @@
 // AppShapeRichEdit: the rich-text edit in the bevelled frame, one colour set per focus state.
 #include "controls/app_shape_rich_edit.h"
 
-#include "framework/lu_surface.h"
 #include "framework/lum_painter.h"
 
 AppShapeRichEdit::AppShapeRichEdit(int id, int x, int y, int width, int height, LumSkin* skin, DWORD flags,
@@ -10,6 +9,5 @@ AppShapeRichEdit::AppShapeRichEdit(int id, int x, int y, int width, int height, 
 
 void AppShapeRichEdit::DrawBackground(Lum::LumPainter* painter, int x, int y, int width, int height) {
   const AppShapeColors& colours = IsFocused() ? m_focusedColours : m_normalColours;
-  if (std::unique_ptr<LuSurface> frame = MakeFrameSurface(width, height, colours.c, m_thickness))
-    painter->Blit(x, y, width, height, frame.get(), 0, 0, GetKeyColor(), GetBackgroundOpacity(), 1);
+  DrawFrame(painter, x, y, width, height, colours.c, m_thickness, GetKeyColor(), GetBackgroundOpacity());
 }
