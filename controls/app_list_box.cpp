@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/app_shape_frame.h"
 #include "framework/app_button.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
@@ -251,20 +252,22 @@ void AppListBox::DrawCells(Lum::LumPainter* painter, int x0, int y0, bool focuse
   }
 }
 
-int AppListBox::Draw(Lum::LumPainter* painter) {
+int AppListBox::DrawInFrame(Lum::LumPainter* painter, const COLORREF* colours, int thickness, bool focusedLook) {
   if (!painter || !IsVisible() || !GetLayer() || !GetLayer()->IsVisible())
     return 0;
-  RECT saved = painter->GetClipRect();
-  painter->PushClip(nullptr, nullptr);
-  LumComponentGroup::Draw(painter);
+  Lum::LumClipScope clip(painter, nullptr);
   POINT pos{0, 0};
   GetScreenPos(&pos);
+  if (colours && !FindChild(1))
+    DrawFrame(painter, pos.x, pos.y, GetWidth(), GetHeight(), colours, thickness, 0xFFFFFFFF, 100);
+  LumComponentGroup::Draw(painter);
   POINT origin;
   GetGridOrigin(&origin);
-  DrawCells(painter, pos.x + origin.x, pos.y + origin.y, true);
-  painter->PopClip(&saved);
+  DrawCells(painter, pos.x + origin.x, pos.y + origin.y, focusedLook);
   return 1;
 }
+
+int AppListBox::Draw(Lum::LumPainter* painter) { return DrawInFrame(painter, nullptr, 0, true); }
 
 void AppListBox::RepaintScreenNow() {
   Lum::LumPainter* painter = Lum::GetAppPainter();
@@ -276,6 +279,26 @@ void AppListBox::RepaintScreenNow() {
   painter->PushClip(nullptr, nullptr);
   Lum::SendAppMessage(WM_PAINT, 0, 0);
   painter->PopClip(&saved);
+}
+
+void AppListBox::ActivateItem(int index) {
+  if (index >= 0 && index < GetCount()) {
+    std::u16string key = m_items[index].key;
+    if (m_selectionMode == kSelectSingle)
+      SetCurrentItem(key.c_str());
+    else
+      ToggleSelection(key);
+  }
+  Notify(LUMN_CHANGED, nullptr);
+  Lum::PostAppMessage(WM_PAINT, 0, 0);
+}
+
+int AppListBox::OnEnter(int index, int* handled) {
+  ActivateItem(index);
+  if (Lum::LumPainter* painter = Lum::GetAppPainter())
+    Draw(painter);
+  *handled = 1;
+  return 0;
 }
 
 int AppListBox::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
@@ -293,33 +316,13 @@ int AppListBox::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, i
         RepaintScreenNow();
         return 0;
       }
-      if (i < GetCount()) {
-        std::u16string key = m_items[i].key;
-        if (m_selectionMode == kSelectSingle)
-          SetCurrentItem(key.c_str());
-        else
-          ToggleSelection(key);
-      }
-      Notify(LUMN_CHANGED, nullptr);
-      Lum::PostAppMessage(WM_PAINT, 0, 0);
+      ActivateItem(i);
       return 0;
     }
     case WM_KEYUP:
       if (wparam != VK_RETURN)
         return 0;
-      if (m_focusedIndex >= 0 && m_focusedIndex < GetCount()) {
-        std::u16string key = m_items[m_focusedIndex].key;
-        if (m_selectionMode == kSelectSingle)
-          SetCurrentItem(key.c_str());
-        else
-          ToggleSelection(key);
-      }
-      Notify(LUMN_CHANGED, nullptr);
-      Lum::PostAppMessage(WM_PAINT, 0, 0);
-      if (Lum::LumPainter* painter = Lum::GetAppPainter())
-        Draw(painter);
-      *handled = 1;
-      return 0;
+      return OnEnter(m_focusedIndex, handled);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:

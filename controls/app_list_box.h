@@ -80,8 +80,16 @@ class AppListBox : public LumComponentGroup {
   void ComputeGrid();
   // Draws the cells of the page with their origin at (x0, y0) in screen coordinates.
   void DrawCells(Lum::LumPainter* painter, int x0, int y0, bool focusedLook);
+  // The whole list box unclipped: the bevelled frame in colours (none for null, nor while a
+  // child 1 covers it), the children, then the cells.
+  int DrawInFrame(Lum::LumPainter* painter, const COLORREF* colours, int thickness, bool focusedLook);
   bool IsItemShownSelected(int index) const;
   void ToggleSelection(const std::u16string& key);
+  // A tap or Enter on item index: makes it current (single selection) or toggles it (multiple),
+  // then reports LUMN_CHANGED and posts a repaint. An index outside the items only reports.
+  void ActivateItem(int index);
+  // Enter on item index: ActivateItem, then draws the list box at once; the key is handled.
+  int OnEnter(int index, int* handled);
   // Repaints the whole screen at once, inside one repaint bracket.
   static void RepaintScreenNow();
   void RemoveAt(int index);
