@@ -730,5 +730,75 @@ void ConnectionEngine<Client>::ReleaseSendSemaphore(Client& c, LONG count) {
   }
 }
 
+template <class Client>
+bool ConnectionEngine<Client>::Open(Client& c, NetClientParams& params, ObjectsHook createMore) {
+  if (c.m_state == Client::STATE_CLOSED) {
+    return false;
+  }
+  if (c.m_open) {
+    return true;
+  }
+  std::memcpy(&c.m_params, &params, sizeof c.m_params);
+  c.m_params.dns[sizeof c.m_params.dns - 1] = '\0';
+  c.m_params.ip[sizeof c.m_params.ip - 1] = '\0';
+  c.m_params.defaultDns[sizeof c.m_params.defaultDns - 1] = '\0';
+  c.m_params.defaultIp[sizeof c.m_params.defaultIp - 1] = '\0';
+  c.m_params.browseUrl[sizeof c.m_params.browseUrl - 1] = '\0';
+  c.m_maxReconCount = c.m_params.reconnectCount;
+  c.m_hostIndex = 0;
+  c.m_currentHost = c.m_params.dns;
+  c.m_port = c.m_params.port > 0 && c.m_params.port < 65536 ? c.m_params.port : kDefaultServerPort;
+  c.m_proxyPort = ReadProxyPortSetting(kDefaultProxyPort);
+  for (int step = 0; step < 4 && (c.m_currentHost.load() == nullptr || *c.m_currentHost.load() == '\0'); ++step) {
+    c.m_currentHost = c.GetNextHostName();
+  }
+  if (c.m_currentHost.load() == nullptr || *c.m_currentHost.load() == '\0') {
+    return false;
+  }
+  c.m_socket = INVALID_SOCKET;
+  c.m_mainQuit = false;
+  c.m_netQuit = false;
+  c.m_sendQuit = false;
+  std::memset(&c.m_sendOverlapped, 0, sizeof c.m_sendOverlapped);
+  std::memset(&c.m_recvOverlapped, 0, sizeof c.m_recvOverlapped);
+  c.m_sendOverlapped.hEvent = WSACreateEvent();
+  c.m_recvOverlapped.hEvent = WSACreateEvent();
+  c.m_socketEvent = WSACreateEvent();
+  c.m_socketKillEvent = WSACreateEvent();
+  if (c.m_sendOverlapped.hEvent == nullptr || c.m_recvOverlapped.hEvent == nullptr || c.m_socketEvent == nullptr ||
+      c.m_socketKillEvent == nullptr) {
+    c.GetSockError(false, 0);
+    return false;
+  }
+  c.m_responseEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  c.m_sendKillEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  c.m_sendSemaphore = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+  if (c.m_responseEvent == nullptr || c.m_sendKillEvent == nullptr || c.m_sendSemaphore == nullptr) {
+    return false;
+  }
+  if (createMore != nullptr && !createMore(c)) {
+    return false;
+  }
+  c.m_netThread = CreateThread(nullptr, 0, Client::NetEventThread, &c, CREATE_SUSPENDED, &c.m_netThreadId);
+  c.m_sendThread = CreateThread(nullptr, 0, Client::SendDataThread, &c, CREATE_SUSPENDED, &c.m_sendThreadId);
+  if (c.m_netThread == nullptr || c.m_sendThread == nullptr) {
+    c.StopThreads();
+    return false;
+  }
+  c.m_netThreadRunning = true;
+  ResumeThread(c.m_netThread);
+  ResumeThread(c.m_sendThread);
+  if (c.m_mainThread == nullptr) {
+    c.m_mainThread = CreateThread(nullptr, 0, Client::MainThread, &c, CREATE_SUSPENDED, &c.m_mainThreadId);
+    if (c.m_mainThread == nullptr) {
+      c.StopThreads();
+      return false;
+    }
+    ResumeThread(c.m_mainThread);
+  }
+  c.m_open = true;
+  return true;
+}
+
 template struct ConnectionEngine<CNetClient>;
 template struct ConnectionEngine<CNetClient3>;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "transport/net_client_params.h"
 #include "transport/net_codes.h"
 
 // Whether a client shuts its socket down before it reports a refused connection.
@@ -22,6 +23,11 @@ struct [[gnu::visibility("hidden")]] ConnectionEngine {
   using SentHook = void (*)(Client& c, const char* text, int length);
   // Runs at the 30000 ms check before the response checks, with the tick and the ms since the last send.
   using AckCheck = void (*)(Client& c, DWORD now, DWORD sinceSend);
+  // Creates a client's own objects once the events and the send semaphore exist; false on failure.
+  using ObjectsHook = bool (*)(Client& c);
+
+  // Takes the parameters, creates the events and starts the threads; createMore may be nullptr.
+  static bool Open(Client& c, NetClientParams& params, ObjectsHook createMore);
 
   static enNETTYPE GetNetworkType(Client& c);
   static char* GetNextHostName(Client& c);

@@ -19,6 +19,58 @@
 
 using namespace client_support;
 
+NetMessage* MakeLoginMessage(const char* user, const char* password, const char* deviceId, unsigned int protocol,
+                             const char* gameCode, const char* platform) {
+  NetMessage* login = MakeMessage(NETMSG_LOGIN, 2);
+  if (*user != '\0') {
+    AddBase64Part(login, user, std::strlen(user));
+  } else {
+    login->GetDataList().AddText("");
+  }
+  if (*password != '\0') {
+    AddBase64Part(login, password, std::strlen(password));
+  } else {
+    login->GetDataList().AddText("");
+  }
+  login->GetDataList().AddText(deviceId != nullptr ? deviceId : "");
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", protocol);
+  number[5] = '\0';  // at most five characters
+  login->GetDataList().AddText(number);
+  login->GetDataList().AddText(gameCode);
+  login->GetDataList().AddText(platform);
+  login->GetDataList().AddText("M");
+  return login;
+}
+
+void FillErrorPackage(NetPackage* package, unsigned int code, HANDLE lock, const NetMessage* const* attached) {
+  package->SetPackageType(PACKAGE_ERROR);
+  NetError error;
+  error.SetErrorCode(code);
+  if (code == NETERR_MESSAGE_REFUSED) {
+    HandleLock hold(lock, false);
+    if (*attached != nullptr) {
+      error.SetNetObject(*attached);
+    }
+  }
+  package->SetNetObject(&error);
+}
+
+void FillInformationPackage(NetPackage* package, unsigned int code, int value1, int value2, HANDLE lock,
+                            const NetMessage* const* attached) {
+  package->SetPackageType(PACKAGE_INFORMATION);
+  NetInformation information;
+  information.SetInformationCode(code);
+  information.SetValues(value1, value2);
+  if (code == INFO_MESSAGE_ACCEPTED) {
+    HandleLock hold(lock, false);
+    if (*attached != nullptr) {
+      information.SetNetObject(*attached);
+    }
+  }
+  package->SetNetObject(&information);
+}
+
 template <class Client>
 void MessageDelivery<Client>::PackageAndSetToOutputQueue(Client& c, const NetMessage* message) {
   int type = message->GetType();

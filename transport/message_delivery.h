@@ -1,8 +1,23 @@
 // MessageDelivery: the queueing, fragmenting, joining and dispatch that CNetClient and CNetClient3 share.
 #pragma once
 
+#include "platform/win32.h"
+
 class NetMessage;
 class NetPackage;
+
+// The login message (caller owns it): user and password in Base64 (an empty part for an empty
+// text), device id, protocol number (at most five characters), game code, platform and "M".
+// The texts other than deviceId must not be nullptr.
+[[gnu::visibility("hidden")]] NetMessage* MakeLoginMessage(const char* user, const char* password, const char* deviceId,
+                                                           unsigned int protocol, const char* gameCode,
+                                                           const char* platform);
+// Fill a package with an error or information report. For NETERR_MESSAGE_REFUSED and
+// INFO_MESSAGE_ACCEPTED the message that *attached points to, read under lock, goes with it.
+[[gnu::visibility("hidden")]] void FillErrorPackage(NetPackage* package, unsigned int code, HANDLE lock,
+                                                    const NetMessage* const* attached);
+[[gnu::visibility("hidden")]] void FillInformationPackage(NetPackage* package, unsigned int code, int value1,
+                                                          int value2, HANDLE lock, const NetMessage* const* attached);
 
 // Queues outgoing messages (large payloads in Base64 fragments), joins received fragments and
 // data blocks, and dispatches received messages to the handler, written once for both clients:

@@ -132,69 +132,7 @@ void CNetClient::TraceData(const char* prefix, const std::string& text, size_t s
 // ---- Public operations --------------------------------------------------------------------------
 
 bool CNetClient::Open(NetClientParams& params) {
-  if (m_state == STATE_CLOSED) {
-    return false;
-  }
-  if (m_open) {
-    return true;
-  }
-  std::memcpy(&m_params, &params, sizeof m_params);
-  m_params.dns[sizeof m_params.dns - 1] = '\0';
-  m_params.ip[sizeof m_params.ip - 1] = '\0';
-  m_params.defaultDns[sizeof m_params.defaultDns - 1] = '\0';
-  m_params.defaultIp[sizeof m_params.defaultIp - 1] = '\0';
-  m_params.browseUrl[sizeof m_params.browseUrl - 1] = '\0';
-  m_maxReconCount = m_params.reconnectCount;
-  m_hostIndex = 0;
-  m_currentHost = m_params.dns;
-  m_port = m_params.port > 0 && m_params.port < 65536 ? m_params.port : kDefaultServerPort;
-  m_proxyPort = ReadProxyPortSetting(kDefaultProxyPort);
-  for (int step = 0; step < 4 && (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0'); ++step) {
-    m_currentHost = GetNextHostName();
-  }
-  if (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0') {
-    return false;
-  }
-  m_socket = INVALID_SOCKET;
-  m_mainQuit = false;
-  m_netQuit = false;
-  m_sendQuit = false;
-  std::memset(&m_sendOverlapped, 0, sizeof m_sendOverlapped);
-  std::memset(&m_recvOverlapped, 0, sizeof m_recvOverlapped);
-  m_sendOverlapped.hEvent = WSACreateEvent();
-  m_recvOverlapped.hEvent = WSACreateEvent();
-  m_socketEvent = WSACreateEvent();
-  m_socketKillEvent = WSACreateEvent();
-  if (m_sendOverlapped.hEvent == nullptr || m_recvOverlapped.hEvent == nullptr || m_socketEvent == nullptr ||
-      m_socketKillEvent == nullptr) {
-    GetSockError(false, 0);
-    return false;
-  }
-  m_responseEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_sendKillEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_sendSemaphore = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
-  if (m_responseEvent == nullptr || m_sendKillEvent == nullptr || m_sendSemaphore == nullptr) {
-    return false;
-  }
-  m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
-  m_sendThread = CreateThread(nullptr, 0, SendDataThread, this, CREATE_SUSPENDED, &m_sendThreadId);
-  if (m_netThread == nullptr || m_sendThread == nullptr) {
-    StopThreads();
-    return false;
-  }
-  m_netThreadRunning = true;
-  ResumeThread(m_netThread);
-  ResumeThread(m_sendThread);
-  if (m_mainThread == nullptr) {
-    m_mainThread = CreateThread(nullptr, 0, MainThread, this, CREATE_SUSPENDED, &m_mainThreadId);
-    if (m_mainThread == nullptr) {
-      StopThreads();
-      return false;
-    }
-    ResumeThread(m_mainThread);
-  }
-  m_open = true;
-  return true;
+  return ConnectionEngine<CNetClient>::Open(*this, params, nullptr);
 }
 
 bool CNetClient::Login(const char* user, const char* password, const char* deviceId, unsigned int protocol,
@@ -207,25 +145,7 @@ bool CNetClient::Login(const char* user, const char* password, const char* devic
   std::snprintf(trace, sizeof trace, "Login User name = %s", user);
   NetClientTrace(trace, false);
   m_connected = false;
-  NetMessage* login = MakeMessage(NETMSG_LOGIN, 2);
-  if (*user != '\0') {
-    AddBase64Part(login, user, std::strlen(user));
-  } else {
-    login->GetDataList().AddText("");
-  }
-  if (*password != '\0') {
-    AddBase64Part(login, password, std::strlen(password));
-  } else {
-    login->GetDataList().AddText("");
-  }
-  login->GetDataList().AddText(deviceId != nullptr ? deviceId : "");
-  char number[16];
-  std::snprintf(number, sizeof number, "%u", protocol);
-  number[5] = '\0';
-  login->GetDataList().AddText(number);
-  login->GetDataList().AddText(gameCode);
-  login->GetDataList().AddText(platform);
-  login->GetDataList().AddText("M");
+  NetMessage* login = MakeLoginMessage(user, password, deviceId, protocol, gameCode, platform);
   {
     HandleLock lock(m_sendingLock, false);
     if (m_sending == m_loginMessage) {
@@ -268,30 +188,11 @@ void CNetClient::SetConnectionState(int state) {
 }
 
 void CNetClient::SetError(NetPackage* package, unsigned int code) {
-  package->SetPackageType(PACKAGE_ERROR);
-  NetError error;
-  error.SetErrorCode(code);
-  if (code == NETERR_MESSAGE_REFUSED) {
-    HandleLock lock(m_sendingLock, false);
-    if (m_sending != nullptr) {
-      error.SetNetObject(m_sending);
-    }
-  }
-  package->SetNetObject(&error);
+  FillErrorPackage(package, code, m_sendingLock, &m_sending);
 }
 
 void CNetClient::SetInformation(NetPackage* package, unsigned int code, int value1, int value2) {
-  package->SetPackageType(PACKAGE_INFORMATION);
-  NetInformation information;
-  information.SetInformationCode(code);
-  information.SetValues(value1, value2);
-  if (code == INFO_MESSAGE_ACCEPTED) {
-    HandleLock lock(m_sendingLock, false);
-    if (m_sending != nullptr) {
-      information.SetNetObject(m_sending);
-    }
-  }
-  package->SetNetObject(&information);
+  FillInformationPackage(package, code, value1, value2, m_sendingLock, &m_sending);
 }
 
 void CNetClient::Encode(char* /*buffer*/, int /*length*/) {}

@@ -81,79 +81,21 @@ CNetClient3::~CNetClient3() {
 }
 
 bool CNetClient3::Open(NetClientParams& params) {
-  if (m_state == STATE_CLOSED) {
-    return false;
-  }
-  if (m_open) {
-    return true;
-  }
-  std::memcpy(&m_params, &params, sizeof m_params);
-  m_params.dns[sizeof m_params.dns - 1] = '\0';
-  m_params.ip[sizeof m_params.ip - 1] = '\0';
-  m_params.defaultDns[sizeof m_params.defaultDns - 1] = '\0';
-  m_params.defaultIp[sizeof m_params.defaultIp - 1] = '\0';
-  m_params.browseUrl[sizeof m_params.browseUrl - 1] = '\0';
-  m_maxReconCount = m_params.reconnectCount;
-  m_hostIndex = 0;
-  m_currentHost = m_params.dns;
-  m_port = m_params.port > 0 && m_params.port < 65536 ? m_params.port : kDefaultServerPort;
-  m_proxyPort = ReadProxyPortSetting(kDefaultProxyPort);
-  for (int step = 0; step < 4 && (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0'); ++step) {
-    m_currentHost = GetNextHostName();
-  }
-  if (m_currentHost.load() == nullptr || *m_currentHost.load() == '\0') {
-    return false;
-  }
-  if (m_headerBuffer == nullptr) {
-    m_headerBuffer = new char[static_cast<size_t>(m_headerBufferSize)]();
-  }
-  m_socket = INVALID_SOCKET;
-  m_mainQuit = false;
-  m_netQuit = false;
-  m_sendQuit = false;
-  std::memset(&m_sendOverlapped, 0, sizeof m_sendOverlapped);
-  std::memset(&m_recvOverlapped, 0, sizeof m_recvOverlapped);
-
-  m_sendOverlapped.hEvent = WSACreateEvent();
-  m_recvOverlapped.hEvent = WSACreateEvent();
-  m_socketEvent = WSACreateEvent();
-  m_socketKillEvent = WSACreateEvent();
-  if (m_sendOverlapped.hEvent == nullptr || m_recvOverlapped.hEvent == nullptr || m_socketEvent == nullptr ||
-      m_socketKillEvent == nullptr) {
-    GetSockError(false, 0);
-    return false;
-  }
-  m_responseEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_sendKillEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_sendSemaphore = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
-  m_headerLock = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
-  m_sendToken = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
-  if (m_responseEvent == nullptr || m_sendKillEvent == nullptr || m_sendSemaphore == nullptr ||
-      m_headerLock == nullptr || m_sendToken == nullptr) {
-    return false;
-  }
-  ReleaseSemaphore(m_headerLock, 1, &m_headerLockPrevious);
-  ReleaseSemaphore(m_sendToken, 1, &m_sendTokenPrevious);
-
-  m_netThread = CreateThread(nullptr, 0, NetEventThread, this, CREATE_SUSPENDED, &m_netThreadId);
-  m_sendThread = CreateThread(nullptr, 0, SendDataThread, this, CREATE_SUSPENDED, &m_sendThreadId);
-  if (m_netThread == nullptr || m_sendThread == nullptr) {
-    StopThreads();
-    return false;
-  }
-  m_netThreadRunning = true;
-  ResumeThread(m_netThread);
-  ResumeThread(m_sendThread);
-  if (m_mainThread == nullptr) {
-    m_mainThread = CreateThread(nullptr, 0, MainThread, this, CREATE_SUSPENDED, &m_mainThreadId);
-    if (m_mainThread == nullptr) {
-      StopThreads();
+  // Besides the engine's objects: the header buffer, the header lock and the send token.
+  auto createMore = [](CNetClient3& client) {
+    if (client.m_headerBuffer == nullptr) {
+      client.m_headerBuffer = new char[static_cast<size_t>(client.m_headerBufferSize)]();
+    }
+    client.m_headerLock = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+    client.m_sendToken = CreateSemaphoreW(nullptr, 0, kSemaphoreMax, nullptr);
+    if (client.m_headerLock == nullptr || client.m_sendToken == nullptr) {
       return false;
     }
-    ResumeThread(m_mainThread);
-  }
-  m_open = true;
-  return true;
+    ReleaseSemaphore(client.m_headerLock, 1, &client.m_headerLockPrevious);
+    ReleaseSemaphore(client.m_sendToken, 1, &client.m_sendTokenPrevious);
+    return true;
+  };
+  return ConnectionEngine<CNetClient3>::Open(*this, params, createMore);
 }
 
 bool CNetClient3::Login(const char* user, const char* password, const char* deviceId, unsigned int protocol,
@@ -165,25 +107,7 @@ bool CNetClient3::Login(const char* user, const char* password, const char* devi
     return false;
   }
   m_connected = false;
-  NetMessage* login = MakeMessage(NETMSG_LOGIN, 2);
-  if (*user != '\0') {
-    AddBase64Part(login, user, std::strlen(user));
-  } else {
-    login->GetDataList().AddText("");
-  }
-  if (*password != '\0') {
-    AddBase64Part(login, password, std::strlen(password));
-  } else {
-    login->GetDataList().AddText("");
-  }
-  login->GetDataList().AddText(deviceId != nullptr ? deviceId : "");
-  char number[16];
-  std::snprintf(number, sizeof number, "%u", protocol);
-  number[5] = '\0';  // at most five characters
-  login->GetDataList().AddText(number);
-  login->GetDataList().AddText(gameCode);
-  login->GetDataList().AddText(platform);
-  login->GetDataList().AddText("M");
+  NetMessage* login = MakeLoginMessage(user, password, deviceId, protocol, gameCode, platform);
   {
     HandleLock lock(m_headerLock, true);  // the send thread reads the login message under it
     delete m_loginMessage;
@@ -222,30 +146,11 @@ void CNetClient3::SetConnectionState(int state) {
 }
 
 void CNetClient3::SetError(NetPackage* package, unsigned int code) {
-  package->SetPackageType(PACKAGE_ERROR);
-  NetError error;
-  error.SetErrorCode(code);
-  if (code == NETERR_MESSAGE_REFUSED) {
-    HandleLock lock(m_lastSentLock, false);
-    if (m_lastSent != nullptr) {
-      error.SetNetObject(m_lastSent);
-    }
-  }
-  package->SetNetObject(&error);
+  FillErrorPackage(package, code, m_lastSentLock, &m_lastSent);
 }
 
 void CNetClient3::SetInformation(NetPackage* package, unsigned int code, int value1, int value2) {
-  package->SetPackageType(PACKAGE_INFORMATION);
-  NetInformation information;
-  information.SetInformationCode(code);
-  information.SetValues(value1, value2);
-  if (code == INFO_MESSAGE_ACCEPTED) {
-    HandleLock lock(m_lastSentLock, false);
-    if (m_lastSent != nullptr) {
-      information.SetNetObject(m_lastSent);
-    }
-  }
-  package->SetNetObject(&information);
+  FillInformationPackage(package, code, value1, value2, m_lastSentLock, &m_lastSent);
 }
 
 void CNetClient3::NetClientTrace(const char* /*text*/, bool /*flag*/) {}
