@@ -331,6 +331,15 @@ void EnsurePoller() {
   std::thread(PollLoop).detach();  // lives as long as the process; not counted by the clock
 }
 
+// An IPv4 socket address; address and port in network byte order.
+sockaddr_in InetAddress(uint32_t address, uint16_t port) {
+  sockaddr_in in{};
+  in.sin_family = AF_INET;
+  in.sin_addr.s_addr = address;
+  in.sin_port = port;
+  return in;
+}
+
 Record* Find(uint64_t id) {
   auto it = g_sockets.find(id);
   return it != g_sockets.end() ? &it->second : nullptr;
@@ -421,10 +430,7 @@ int Bind(uint64_t id, uint32_t address, uint16_t port) {
   if (record == nullptr) {
     return kNotSocket;
   }
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = address;
-  in.sin_port = port;
+  sockaddr_in in = InetAddress(address, port);
   if (::bind(record->fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0) {
     return MapErrno(errno);
   }
@@ -495,10 +501,7 @@ int Connect(uint64_t id, uint32_t address, uint16_t port) {
   if (record == nullptr) {
     return kNotSocket;
   }
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = address;
-  in.sin_port = port;
+  sockaddr_in in = InetAddress(address, port);
   int result;
   do {
     result = ::connect(record->fd, reinterpret_cast<sockaddr*>(&in), sizeof in);
@@ -717,10 +720,7 @@ std::optional<std::string> HttpExchange(const char* host, int port, const std::s
     } while (r < 0 && errno == EINTR);
     return r > 0;
   };
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = address;
-  in.sin_port = htons(static_cast<uint16_t>(port));
+  sockaddr_in in = InetAddress(address, htons(static_cast<uint16_t>(port)));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0 && errno != EINPROGRESS) {
     ::close(fd);
     return std::nullopt;
