@@ -37,6 +37,18 @@ LumComponent* LumHitTestLayers(const std::vector<LumLayer*>& layers, const POINT
   return nullptr;
 }
 
+bool LumAttachToLayer(LumElement* owner, LumLayer* layer, LumComponent* component) {
+  component->SetParent(owner);
+  component->SetLayer(layer);
+  return layer->Add(component);
+}
+
+bool LumAddToLayers(std::vector<LumLayer*>& layers, LumElement* owner, int layerId, LumComponent* component) {
+  LumLayer* layer = LumFindLayer(layers, layerId);
+  if (layer == nullptr) layer = LumInsertLayer(layers, layerId, owner);
+  return LumAttachToLayer(owner, layer, component);
+}
+
 void LumDeleteLayers(std::vector<LumLayer*>& layers) {
   std::vector<LumLayer*> all;
   all.swap(layers);
@@ -180,15 +192,11 @@ LumLayer* LumComponentGroup::FindLayer(int id) const {
 }
 
 bool LumComponentGroup::AddComponent(int layerId, LumComponent* component) {
-  LumLayer* layer = FindLayer(layerId);
-  if (layer == nullptr) layer = CreateLayer(layerId);
-  return AttachToLayer(layer, component);
+  return LumAddToLayers(m_layers, this, layerId, component);
 }
 
 bool LumComponentGroup::AttachToLayer(LumLayer* layer, LumComponent* component) {
-  component->SetParent(this);
-  component->SetLayer(layer);
-  return layer->Add(component);
+  return LumAttachToLayer(this, layer, component);
 }
 
 LumComponent* LumComponentGroup::FindChild(int id) const {

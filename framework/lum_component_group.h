@@ -61,6 +61,10 @@ LumLayer* LumInsertLayer(std::vector<LumLayer*>& layers, int id, LumElement* own
 LumLayer* LumFindLayer(const std::vector<LumLayer*>& layers, int id);
 LumComponent* LumFindChild(const std::vector<LumLayer*>& layers, int id);
 LumComponent* LumHitTestLayers(const std::vector<LumLayer*>& layers, const POINT* point);
+// AttachToLayer of a container: the component's parent becomes `owner`, then it joins `layer`.
+bool LumAttachToLayer(LumElement* owner, LumLayer* layer, LumComponent* component);
+// AddComponent of a container: onto the layer with `layerId`, created when missing.
+bool LumAddToLayers(std::vector<LumLayer*>& layers, LumElement* owner, int layerId, LumComponent* component);
 void LumDeleteLayers(std::vector<LumLayer*>& layers);
 // ChangeFocus of a container with ring `ring` and focused id `focusedId`.
 bool LumChangeFocus(LumFocusRing* ring, int* focusedId, LumComponent* newFocus, LumComponent* oldFocus);

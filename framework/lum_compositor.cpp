@@ -272,15 +272,11 @@ LumLayer* LumCompositor::FindLayer(int id) const {
 }
 
 bool LumCompositor::AddComponent(int layerId, LumComponent* component) {
-  LumLayer* layer = FindLayer(layerId);
-  if (layer == nullptr) layer = CreateLayer(layerId);
-  return AttachToLayer(layer, component);
+  return LumAddToLayers(m_layers, this, layerId, component);
 }
 
 bool LumCompositor::AttachToLayer(LumLayer* layer, LumComponent* component) {
-  component->SetParent(this);
-  component->SetLayer(layer);
-  return layer->Add(component);
+  return LumAttachToLayer(this, layer, component);
 }
 
 LumComponent* LumCompositor::GetComponent(int id) const {
