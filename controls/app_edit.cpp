@@ -182,6 +182,61 @@ void AppEdit::OnCharacter(WCHAR ch) {
   Notify(LUMN_CHANGED, nullptr);
 }
 
+void AppEdit::Redraw(bool fieldOnly) {
+  if (!fieldOnly)
+    Lum::RepaintRect(nullptr);
+  else if (Lum::LumPainter* painter = Lum::GetAppPainter())
+    Draw(painter);
+}
+
+int AppEdit::OnPen(UINT msg, WPARAM wparam, LPARAM lparam, int* handled, bool redrawFieldOnly) {
+  auto penIndex = [&] {
+    std::u16string display;
+    GetDisplayText(&display);
+    return IndexAt(lparam, display);
+  };
+  *handled = 1;
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (m_penSelecting && (wparam & MK_LBUTTON)) {
+        m_caret = penIndex();
+        if (m_selStart == m_firstVisible)
+          ScrollBack();
+        m_caretVisible = false;
+        Redraw(redrawFieldOnly);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (!m_penSelecting)
+        return 0;
+      m_penSelecting = false;
+      if (GetParent())
+        GetParent()->ReleaseCapture();
+      m_caret = penIndex();
+      if (m_caret < m_selStart)
+        std::swap(m_caret, m_selStart);
+      if (m_selStart == m_firstVisible)
+        ScrollBack();
+      Redraw(redrawFieldOnly);
+      if (m_selStart == m_caret)
+        StartBlink();
+      Notify(LUMN_CLICKED, nullptr);
+      return 0;
+    default:  // pen down
+      m_penSelecting = true;
+      if (GetParent())
+        GetParent()->SetCapture(this);
+      StopBlink();
+      m_caretVisible = true;
+      m_selStart = penIndex();
+      if (Lum::LumPainter* painter = Lum::GetAppPainter())
+        DrawCaret(painter);
+      return 0;
+  }
+}
+
 int AppEdit::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   (void)app;
   if (*handled)
@@ -215,58 +270,12 @@ int AppEdit::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int*
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      m_penSelecting = true;
-      if (GetParent())
-        GetParent()->SetCapture(this);
-      StopBlink();
-      m_caretVisible = true;
-      std::u16string display;
-      GetDisplayText(&display);
-      m_selStart = IndexAt(lparam, display);
-      if (Lum::LumPainter* painter = Lum::GetAppPainter())
-        DrawCaret(painter);
-      *handled = 1;
-      return 0;
-    }
+    case WM_MBUTTONDOWN:
     case WM_MOUSEMOVE:
-      *handled = 1;
-      if (m_penSelecting && (wparam & MK_LBUTTON)) {
-        std::u16string display;
-        GetDisplayText(&display);
-        m_caret = IndexAt(lparam, display);
-        if (m_selStart == m_firstVisible)
-          ScrollBack();
-        m_caretVisible = false;
-        Lum::RepaintRect(nullptr);
-      }
-      return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      *handled = 1;
-      if (!m_penSelecting)
-        return 0;
-      m_penSelecting = false;
-      if (GetParent())
-        GetParent()->ReleaseCapture();
-      std::u16string display;
-      GetDisplayText(&display);
-      int p = IndexAt(lparam, display);
-      if (p < m_selStart) {
-        m_caret = m_selStart;
-        m_selStart = p;
-      } else {
-        m_caret = p;
-      }
-      if (m_selStart == m_firstVisible)
-        ScrollBack();
-      Lum::RepaintRect(nullptr);
-      if (m_selStart == m_caret)
-        StartBlink();
-      Notify(LUMN_CLICKED, nullptr);
-      return 0;
-    }
+    case WM_MBUTTONUP:
+      return OnPen(msg, wparam, lparam, handled, false);
     case WM_LUM_SETFOCUS:
       StartBlink();
       m_editing = true;

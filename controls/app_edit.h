@@ -70,6 +70,11 @@ class AppEdit : public LumComponent {
   void OnCharacter(WCHAR ch);
   void StartBlink();
   void StopBlink();
+  // Repaints the screen, or draws only the field at once.
+  void Redraw(bool fieldOnly);
+  // A pen message (down, move, up): down anchors the selection, a drag moves the caret, up puts
+  // the ends in order and reports LUMN_CLICKED. The message is handled.
+  int OnPen(UINT msg, WPARAM wparam, LPARAM lparam, int* handled, bool redrawFieldOnly);
 
   DWORD m_style;
   int m_selStart = 0;

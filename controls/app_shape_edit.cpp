@@ -11,70 +11,18 @@
 AppShapeEdit::AppShapeEdit(int id, int x, int y, int width, int height, DWORD style, LumElement* parent)
     : AppEdit(id, x, y, width, height, style, parent) {}
 
-void AppShapeEdit::DrawSelf() {
-  if (Lum::LumPainter* painter = Lum::GetAppPainter())
-    Draw(painter);
-}
-
 int AppShapeEdit::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      if (IsDisabled())
-        return 0;
-      m_penSelecting = true;
-      if (GetParent())
-        GetParent()->SetCapture(this);
-      StopBlink();
-      m_caretVisible = true;
-      std::u16string display;
-      GetDisplayText(&display);
-      m_selStart = IndexAt(lparam, display);
-      if (Lum::LumPainter* painter = Lum::GetAppPainter())
-        DrawCaret(painter);
-      *handled = 1;
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      if (IsDisabled())
-        return 0;
-      *handled = 1;
-      if (m_penSelecting && (wparam & MK_LBUTTON)) {
-        std::u16string display;
-        GetDisplayText(&display);
-        m_caret = IndexAt(lparam, display);
-        if (m_selStart == m_firstVisible)
-          ScrollBack();
-        m_caretVisible = false;
-        DrawSelf();
-      }
-      return 0;
-    }
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
+    case WM_MBUTTONUP:
       if (IsDisabled())
         return 0;
-      *handled = 1;
-      if (!m_penSelecting)
-        return 0;
-      m_penSelecting = false;
-      if (GetParent())
-        GetParent()->ReleaseCapture();
-      std::u16string display;
-      GetDisplayText(&display);
-      m_caret = IndexAt(lparam, display);
-      if (m_caret < m_selStart)
-        std::swap(m_caret, m_selStart);
-      if (m_selStart == m_firstVisible)
-        ScrollBack();
-      DrawSelf();
-      if (m_selStart == m_caret)
-        StartBlink();
-      Notify(LUMN_CLICKED, nullptr);
-      return 0;
-    }
+      return OnPen(msg, wparam, lparam, handled, true);
     default:
       return AppEdit::OnMessage(app, msg, wparam, lparam, handled);
   }

@@ -19,8 +19,6 @@ class AppShapeEdit : public AppEdit {
   void DrawPendingMark(Lum::LumPainter* painter) override;
 
  private:
-  void DrawSelf();
-
   AppShapeColors m_normalColours;
   AppShapeColors m_focusedColours;
   int m_thickness = 3;
