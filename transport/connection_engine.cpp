@@ -800,5 +800,13 @@ bool ConnectionEngine<Client>::Open(Client& c, NetClientParams& params, ObjectsH
   return true;
 }
 
+template <class Client>
+void ConnectionEngine<Client>::TopUpSendSemaphore(Client& c) {
+  LONG difference = c.m_sendStore->GetCount() - c.m_sendSemaphorePrevious;
+  if (difference > 0) {
+    c.ReleaseSendSemaphore(difference);
+  }
+}
+
 template struct ConnectionEngine<CNetClient>;
 template struct ConnectionEngine<CNetClient3>;

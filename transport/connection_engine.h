@@ -57,4 +57,6 @@ struct [[gnu::visibility("hidden")]] ConnectionEngine {
   static void PeriodicChecks(Client& c, AckCheck checkAcknowledgements);
   // Keeps the previous count that the release reported.
   static void ReleaseSendSemaphore(Client& c, LONG count);
+  // Releases the send semaphore by the number of queued messages it does not yet count.
+  static void TopUpSendSemaphore(Client& c);
 };

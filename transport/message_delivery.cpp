@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "transport/client_support.h"
+#include "transport/connection_engine.h"
 #include "transport/message_list.h"
 #include "transport/net_client.h"
 #include "transport/net_client3.h"
@@ -351,6 +352,38 @@ template <class Client>
 void MessageDelivery<Client>::DeliverPackage(Client& c, NetPackage* package) {
   if (c.m_handler != nullptr) {
     c.m_handler(package);
+  }
+}
+
+template <class Client>
+void MessageDelivery<Client>::DeliverLoginReply(Client& c, NetMessage* reply, HANDLE loginLock, bool lockIsSemaphore) {
+  std::string encoded = Wire::PartText(*reply, 1);
+  {
+    HandleLock lock(loginLock, lockIsSemaphore);
+    if (c.m_loginMessage != nullptr) {
+      ListObjects& parts = c.m_loginMessage->GetDataList();
+      if (parts.GetNodeAt(1) != nullptr && Wire::PartText(*c.m_loginMessage, 1).empty()) {
+        parts.SetAt(1, encoded.c_str(), static_cast<int>(encoded.size()) + 1);
+      }
+    }
+  }
+  if (reply->GetDataList().GetNodeAt(1) != nullptr) {
+    std::string decoded = DecodeText(encoded);
+    reply->GetDataList().SetAt(1, decoded.c_str(), static_cast<int>(decoded.size()) + 1);
+  }
+  NetPackage package;
+  package.SetPackageType(PACKAGE_MESSAGE);
+  package.SetNetObject(reply);
+  c.m_state = Client::STATE_LOGGEDIN;
+  c.ZeroReconCount();
+  c.m_attemptCount = 0;
+  SetEvent(c.m_responseEvent);
+  ConnectionEngine<Client>::TopUpSendSemaphore(c);
+  // The first login is over once its reply is in, before the handler sees it.
+  bool first = c.m_firstLoginPending.exchange(false);
+  c.m_workingMode = c.m_mode.load();
+  if (first) {
+    c.DeliverPackage(&package);
   }
 }
 

@@ -31,4 +31,8 @@ struct [[gnu::visibility("hidden")]] MessageDelivery {
   static void UnPackageAndSetToInputQueue(Client& c, const NetMessage* message);
   static void Deliver(Client& c);
   static void DeliverPackage(Client& c, NetPackage* package);
+  // The login reply: keeps the password the server returned in the kept login message (under
+  // loginLock, a mutex or a one-count semaphore), enters STATE_LOGGEDIN and delivers the reply
+  // with its password decoded when it ends the first login.
+  static void DeliverLoginReply(Client& c, NetMessage* reply, HANDLE loginLock, bool lockIsSemaphore);
 };

@@ -349,10 +349,7 @@ void CNetClient3::ReleaseSendSemaphore(LONG count) {
 }
 
 void CNetClient3::TopUpSendSemaphore() {
-  LONG difference = m_sendStore->GetCount() - m_sendSemaphorePrevious;
-  if (difference > 0) {
-    ReleaseSendSemaphore(difference);
-  }
+  ConnectionEngine<CNetClient3>::TopUpSendSemaphore(*this);
 }
 
 // ---- Writing ------------------------------------------------------------------------------------
@@ -669,34 +666,7 @@ void CNetClient3::Deliver() {
 }
 
 void CNetClient3::DeliverLoginReply(NetMessage* reply) {
-  std::string encoded = Wire::PartText(*reply, 1);
-  {
-    HandleLock lock(m_headerLock, true);
-    if (m_loginMessage != nullptr) {
-      ListObjects& parts = m_loginMessage->GetDataList();
-      if (parts.GetNodeAt(1) != nullptr && Wire::PartText(*m_loginMessage, 1).empty()) {
-        parts.SetAt(1, encoded.c_str(), static_cast<int>(encoded.size()) + 1);
-      }
-    }
-  }
-  if (reply->GetDataList().GetNodeAt(1) != nullptr) {
-    std::string decoded = DecodeText(encoded);
-    reply->GetDataList().SetAt(1, decoded.c_str(), static_cast<int>(decoded.size()) + 1);
-  }
-  NetPackage package;
-  package.SetPackageType(PACKAGE_MESSAGE);
-  package.SetNetObject(reply);
-  m_state = STATE_LOGGEDIN;
-  ZeroReconCount();
-  m_attemptCount = 0;
-  SetEvent(m_responseEvent);
-  TopUpSendSemaphore();
-  // The first login is over once its reply is in, before the handler sees it.
-  bool first = m_firstLoginPending.exchange(false);
-  m_workingMode = m_mode.load();
-  if (first) {
-    DeliverPackage(&package);
-  }
+  MessageDelivery<CNetClient3>::DeliverLoginReply(*this, reply, m_headerLock, true);
 }
 
 // ---- Counters, session id and sent records ------------------------------------------------------
