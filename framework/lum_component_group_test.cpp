@@ -5,17 +5,15 @@
 #include "framework/lum_layer.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_test_app.h"
+#include "framework/lum_test_virtual_time.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LumComponentGroupTest : public ::testing::Test {
+class LumComponentGroupTest : public LumVirtualTimeTest {
  protected:
-  void SetUp() override { bg::clock::SetQuietPeriod(1); }
-  bg::clock::VirtualTime m_time{100000};
   LumTestApp m_app;
-  std::vector<LumSeenMessage> m_log;
   std::vector<int> m_drawn;
 };
 

@@ -2,6 +2,7 @@
 #include "framework/lum_compositor.h"
 
 #include "framework/lum_test_app.h"
+#include "framework/lum_test_virtual_time.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,9 @@ namespace {
 // Private test messages, clear of the framework range.
 constexpr UINT kTestMsg = 0x8000;
 
-class LumCompositorTest : public ::testing::Test {
+class LumCompositorTest : public LumVirtualTimeTest {
  protected:
-  void SetUp() override { bg::clock::SetQuietPeriod(1); }
-  bg::clock::VirtualTime m_time{100000};
   bg::clock::Guard m_guard{"compositor test", 600000, 20000};
-  std::vector<LumSeenMessage> m_log;
 };
 
 TEST_F(LumCompositorTest, InputRoutingTable) {

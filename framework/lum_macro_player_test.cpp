@@ -2,6 +2,7 @@
 #include "framework/lum_macro_player.h"
 
 #include "framework/lum_test_app.h"
+#include "framework/lum_test_virtual_time.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ void WriteWords(LuFile& file, std::initializer_list<uint32_t> words) {
   for (uint32_t w : words) file.Write(&w, 4, 1);
 }
 
-class LumMacroPlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override { bg::clock::SetQuietPeriod(1); }
-  bg::clock::VirtualTime m_time{100000};
-  std::vector<LumSeenMessage> m_log;
-};
+class LumMacroPlayerTest : public LumVirtualTimeTest {};
 
 TEST_F(LumMacroPlayerTest, ReplaysRecordedInputWithScaledDelays) {
   {
