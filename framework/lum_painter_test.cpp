@@ -3,10 +3,10 @@
 
 #include "framework/lu_surface.h"
 #include "framework/lum_font_buffer.h"
+#include "framework/lum_test_skin.h"
 #include "tools/skinpack/font_strip.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,27 +60,6 @@ std::vector<std::pair<int, int>> InkRuns(const LuSurface* s, int y) {
       runs.push_back({x, x});
   }
   return runs;
-}
-
-bool SavePng(const LuSurface* s, const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, s->width, s->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_bgr(png);
-  png_write_info(png, info);
-  for (int y = 0; y < s->height; ++y) png_write_row(png, s->data + y * s->pitch);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
 }
 
 }  // namespace
@@ -273,7 +252,7 @@ TEST(LumPainter, HeadlessSceneSavedAsPng) {
   const std::string folder = home ? home : ".";
   std::system(("mkdir -p '" + folder + "'").c_str());
   const std::string path = folder + "/graphics_scene.png";
-  ASSERT_TRUE(SavePng(s, path)) << path;
+  ASSERT_TRUE(LumSaveSurfacePng(s, path)) << path;
   std::printf("scene saved to %s\n", path.c_str());
   // Spot checks: the keyed copy kept the background in its corners, the blend mixed them.
   EXPECT_EQ(At(s, 50, 200), At(s, 49, 200));

@@ -58,7 +58,7 @@ inline std::unique_ptr<LumSkin> LumMakeTestSkin(const std::vector<LumTestImage>&
 }
 
 // Saves a 24-bit surface as an RGB PNG; false on failure.
-inline bool LumSaveSurfacePng(LuSurface* surface, const std::string& path) {
+inline bool LumSaveSurfacePng(const LuSurface* surface, const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;
@@ -78,6 +78,5 @@ inline bool LumSaveSurfacePng(LuSurface* surface, const std::string& path) {
     png_write_row(png, surface->data + static_cast<size_t>(y) * surface->pitch);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return true;
+  return std::fclose(file) == 0;
 }
