@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "controls/edit_caret.h"
 #include "framework/app_gdi_font.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
@@ -72,12 +73,7 @@ int AppEdit::InnerWidth() const {
 }
 
 void AppEdit::GetTextArea(RECT* area) const {
-  POINT pos{0, 0};
-  GetScreenPos(&pos);
-  area->left = pos.x + m_leftMargin;
-  area->top = pos.y + m_topMargin;
-  area->right = pos.x + GetWidth() - 1 - m_rightMargin;
-  area->bottom = pos.y + GetHeight() - 1 - m_bottomMargin;
+  GetEditTextArea(this, m_leftMargin, m_topMargin, m_rightMargin, m_bottomMargin, area);
 }
 
 void AppEdit::SetText(const WCHAR* text) {
@@ -295,21 +291,7 @@ int AppEdit::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int*
       *handled = 1;
       return 0;
     case WM_LUM_TIMER:
-      if (wparam != kCaretTimer) {
-        *handled = 1;
-        return 0;
-      }
-      if (GetForegroundWindow() != Lum::GetAppWindow()) {
-        StopBlink();
-        return 0;
-      }
-      *handled = 1;
-      if (!m_editing) {
-        StopBlink();
-        return 0;
-      }
-      m_caretVisible = !m_caretVisible;
-      Lum::RepaintRect(nullptr);
+      OnEditCaretTimer(this, kCaretTimer, wparam, m_editing, &m_caretVisible, handled);
       return 0;
     case WM_LUM_KEYBOARDCHAR:
       OnCharacter(static_cast<WCHAR>(wparam & 0xFFFF));

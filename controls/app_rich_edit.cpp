@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "controls/edit_caret.h"
 #include "framework/lu_surface.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
@@ -140,12 +141,7 @@ void AppRichEdit::ParseText(std::u16string_view text, AppGlyphString* target, CO
 }
 
 void AppRichEdit::GetTextArea(RECT* area) const {
-  POINT pos{0, 0};
-  GetScreenPos(&pos);
-  area->left = pos.x + m_leftMargin;
-  area->top = pos.y + m_topMargin;
-  area->right = pos.x + GetWidth() - 1 - m_rightMargin;
-  area->bottom = pos.y + GetHeight() - 1 - m_bottomMargin;
+  GetEditTextArea(this, m_leftMargin, m_topMargin, m_rightMargin, m_bottomMargin, area);
 }
 
 int AppRichEdit::Width(int from, int to) {
@@ -381,21 +377,7 @@ int AppRichEdit::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, 
     case WM_LUM_TIMER:
       if (disabled)
         return 0;
-      if (wparam != kCaretTimer) {
-        *handled = 1;
-        return 0;
-      }
-      if (GetForegroundWindow() != Lum::GetAppWindow()) {
-        StopBlink();
-        return 0;
-      }
-      *handled = 1;
-      if (!m_focused) {
-        StopBlink();
-        return 0;
-      }
-      m_caretVisible = !m_caretVisible;
-      Lum::RepaintRect(nullptr);
+      OnEditCaretTimer(this, kCaretTimer, wparam, m_focused, &m_caretVisible, handled);
       return 0;
     case WM_LUM_PENDINGCHAR:
       if (disabled)
