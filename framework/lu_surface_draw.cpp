@@ -75,6 +75,30 @@ void ForEachPixel(LuSurface* s, int l, int t, int r, int b, F f) {
   }
 }
 
+// Calls plot(x, y) for every point of the line from (x0, y0) towards (x1, y1): max(|dx|, |dy|) + 1
+// points with dx = x1 - x0 + 1 and dy = y1 - y0 + 1, each axis stepping when its error passes n.
+template <class F>
+void ForEachLinePoint(int x0, int y0, int x1, int y1, F plot) {
+  const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;
+  const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+  const int adx = std::abs(dx), ady = std::abs(dy);
+  const int n = std::max(adx, ady);
+  int x = x0, y = y0, ex = 0, ey = 0;
+  for (int k = 0; k <= n; ++k) {
+    ex += adx;
+    ey += ady;
+    plot(x, y);
+    if (ex > n) {
+      x += sx;
+      ex -= n;
+    }
+    if (ey > n) {
+      y += sy;
+      ey -= n;
+    }
+  }
+}
+
 // The logical size of a surface (width and height swapped by a quarter turn).
 void LogicalSize(const LuSurface* s, int& w, int& h) {
   const bool turned = s->rotation == 90 || s->rotation == -90;
@@ -153,24 +177,9 @@ void LuSurface::DrawHairline(LuSurface* s, int x0, int y0, int x1, int y1, BYTE 
   // row below itself).
   int lw, lh;
   LogicalSize(s, lw, lh);
-  const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;
-  const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-  const int adx = std::abs(dx), ady = std::abs(dy);
-  const int n = std::max(adx, ady);
-  int x = x0, y = y0, ex = 0, ey = 0;
-  for (int k = 0; k <= n; ++k) {
-    ex += adx;
-    ey += ady;
+  ForEachLinePoint(x0, y0, x1, y1, [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < lw && y < lh) s->PutPixelRGB(x, y, red, green, blue);
-    if (ex > n) {
-      x += sx;
-      ex -= n;
-    }
-    if (ey > n) {
-      y += sy;
-      ey -= n;
-    }
-  }
+  });
 }
 
 int LuSurface::DrawFrame(LuSurface* s, int l, int t, int r, int b, BYTE red, BYTE green, BYTE blue) {
@@ -189,26 +198,11 @@ int LuSurface::DrawThickLine(LuSurface* s, int width, int x0, int y0, int x1, in
   if (!bracket.Ok()) return 0;
   int lw, lh;
   LogicalSize(s, lw, lh);
-  const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;
-  const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-  const int adx = std::abs(dx), ady = std::abs(dy);
-  const int n = std::max(adx, ady);
-  int x = x0, y = y0, ex = 0, ey = 0;
-  for (int k = 0; k <= n; ++k) {
-    ex += adx;
-    ey += ady;
+  ForEachLinePoint(x0, y0, x1, y1, [&](int x, int y) {
     const int l = std::max(x, 0), t = std::max(y, 0);
     const int r = std::min(x + width - 1, lw - 1), b = std::min(y + width - 1, lh - 1);
     if (l <= r && t <= b) FillSolid(s, l, t, r, b, red, green, blue);
-    if (ex > n) {
-      x += sx;
-      ex -= n;
-    }
-    if (ey > n) {
-      y += sy;
-      ey -= n;
-    }
-  }
+  });
   return 1;
 }
 
