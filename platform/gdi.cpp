@@ -194,6 +194,17 @@ T* Lookup(void* handle, Kind kind) {
   return static_cast<T*>(object);
 }
 
+// Sets one colour of a DC (the high byte dropped) and returns the old one; CLR_INVALID for an unknown DC.
+COLORREF ExchangeDcColour(HDC handle, COLORREF Dc::*member, COLORREF colour) {
+  State& st = GetState();
+  std::lock_guard lock(st.mutex);
+  Dc* dc = Lookup<Dc>(handle, Kind::Dc);
+  if (!dc) return CLR_INVALID;
+  const COLORREF old = dc->*member;
+  dc->*member = colour & 0x00FFFFFFu;
+  return old;
+}
+
 const Glyph& GetGlyph(Font* font, char32_t c) {
   auto it = font->glyphs.find(c);
   if (it != font->glyphs.end()) return it->second;
@@ -522,23 +533,11 @@ HGDIOBJ GetStockObject(int object) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-  State& st = GetState();
-  std::lock_guard lock(st.mutex);
-  Dc* dc = Lookup<Dc>(handle, Kind::Dc);
-  if (!dc) return CLR_INVALID;
-  const COLORREF old = dc->textColour;
-  dc->textColour = colour & 0x00FFFFFFu;
-  return old;
+  return ExchangeDcColour(handle, &Dc::textColour, colour);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-  State& st = GetState();
-  std::lock_guard lock(st.mutex);
-  Dc* dc = Lookup<Dc>(handle, Kind::Dc);
-  if (!dc) return CLR_INVALID;
-  const COLORREF old = dc->bkColour;
-  dc->bkColour = colour & 0x00FFFFFFu;
-  return old;
+  return ExchangeDcColour(handle, &Dc::bkColour, colour);
 }
 
 int SetBkMode(HDC handle, int mode) {
