@@ -808,5 +808,18 @@ void ConnectionEngine<Client>::TopUpSendSemaphore(Client& c) {
   }
 }
 
+template <class Client>
+void ConnectionEngine<Client>::EndSession(Client& c, const char* totalsTitle) {
+  CloseIf(c.m_sendSemaphore);
+  WSACleanup();
+  c.ReleaseConnection();
+  char totals[300];
+  std::snprintf(totals, sizeof totals,
+                "\r\n*************************************************\r\n%s\r\nSent     - %u bytes\r\nReceived - %u "
+                "bytes\r\n*************************************************",
+                totalsTitle, c.m_bytesSent.load(), c.m_bytesReceived.load());
+  c.NetClientTrace(totals, false);
+}
+
 template struct ConnectionEngine<CNetClient>;
 template struct ConnectionEngine<CNetClient3>;

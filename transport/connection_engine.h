@@ -59,4 +59,7 @@ struct [[gnu::visibility("hidden")]] ConnectionEngine {
   static void ReleaseSendSemaphore(Client& c, LONG count);
   // Releases the send semaphore by the number of queued messages it does not yet count.
   static void TopUpSendSemaphore(Client& c);
+  // The end of Close, once the threads are gone: closes the send semaphore, ends the WinSock
+  // session, releases the Connection Manager connection and traces the totals under their title.
+  static void EndSession(Client& c, const char* totalsTitle);
 };

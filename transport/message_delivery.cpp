@@ -387,5 +387,19 @@ void MessageDelivery<Client>::DeliverLoginReply(Client& c, NetMessage* reply, HA
   }
 }
 
+template <class Client>
+void MessageDelivery<Client>::Queue(Client& c, const NetMessage* message) {
+  if (message == nullptr) {
+    return;
+  }
+  int type = message->GetType();
+  if (type == NETMSG_BINARY || (type >= 300 && type <= 399) || (type >= 400 && type <= 449)) {
+    c.PackageAndSetToOutputQueue(message);
+  } else {
+    c.m_sendStore->AddMessage(message->Clone());
+    c.ReleaseSendSemaphore(1);
+  }
+}
+
 template struct MessageDelivery<CNetClient>;
 template struct MessageDelivery<CNetClient3>;

@@ -25,6 +25,9 @@ class NetPackage;
 // the receiving side. Instantiated for CNetClient and CNetClient3 only.
 template <class Client>
 struct [[gnu::visibility("hidden")]] MessageDelivery {
+  // What Send does with a message (nullptr is ignored): binary messages and types 300 to 449
+  // go through PackageAndSetToOutputQueue, any other a copy into the outgoing queue.
+  static void Queue(Client& c, const NetMessage* message);
   static void PackageAndSetToOutputQueue(Client& c, const NetMessage* message);
   static void ClearTempList(Client& c, int id);
   static void RequestVPromoBlock(Client& c, const char* id, int block);

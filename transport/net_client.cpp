@@ -162,15 +162,7 @@ bool CNetClient::Login(const char* user, const char* password, const char* devic
 
 unsigned int CNetClient::Send(const NetMessage* message) {
   NetClientTrace("Send to queue started", false);
-  if (message != nullptr) {
-    int type = message->GetType();
-    if (type == NETMSG_BINARY || (type >= 300 && type <= 399) || (type >= 400 && type <= 449)) {
-      PackageAndSetToOutputQueue(message);
-    } else {
-      m_sendStore->AddMessage(message->Clone());
-      ReleaseSendSemaphore(1);
-    }
-  }
+  MessageDelivery<CNetClient>::Queue(*this, message);
   NetClientTrace("Send to queue finished", false);
   return ++m_sendCount;
 }
@@ -226,15 +218,7 @@ bool CNetClient::CloseClient(bool flush, bool disconnect, const char* closing, c
     HandleLock lock(m_sendingLock, false);
     m_sending = nullptr;
   }
-  CloseIf(m_sendSemaphore);
-  WSACleanup();
-  ReleaseConnection();
-  char totals[300];
-  std::snprintf(totals, sizeof totals,
-                "\r\n*************************************************\r\n%s\r\nSent     - %u bytes\r\nReceived - %u "
-                "bytes\r\n*************************************************",
-                totalsTitle, m_bytesSent.load(), m_bytesReceived.load());
-  NetClientTrace(totals, false);
+  ConnectionEngine<CNetClient>::EndSession(*this, totalsTitle);
   return true;
 }
 

@@ -121,15 +121,7 @@ bool CNetClient3::Login(const char* user, const char* password, const char* devi
 }
 
 unsigned int CNetClient3::Send(const NetMessage* message) {
-  if (message != nullptr) {
-    int type = message->GetType();
-    if (type == NETMSG_BINARY || (type >= 300 && type <= 399) || (type >= 400 && type <= 449)) {
-      PackageAndSetToOutputQueue(message);
-    } else {
-      m_sendStore->AddMessage(message->Clone());
-      ReleaseSendSemaphore(1);
-    }
-  }
+  MessageDelivery<CNetClient3>::Queue(*this, message);
   return ++m_sendCount;
 }
 
@@ -177,17 +169,9 @@ bool CNetClient3::Close(bool flush) {
     m_fragmentStore->RemoveAllNetMessages();
     m_sentRecords->RemoveAllLastNetMessages();
   }
-  CloseIf(m_sendSemaphore);
   CloseIf(m_headerLock);
   CloseIf(m_sendToken);
-  WSACleanup();
-  ReleaseConnection();
-  char totals[300];
-  std::snprintf(totals, sizeof totals,
-                "\r\n*************************************************\r\n*****T O T A L   T R A N S F E R E D*****\r\n"
-                "Sent     - %u bytes\r\nReceived - %u bytes\r\n*************************************************",
-                m_bytesSent.load(), m_bytesReceived.load());
-  NetClientTrace(totals, false);
+  ConnectionEngine<CNetClient3>::EndSession(*this, "*****T O T A L   T R A N S F E R E D*****");
   return true;
 }
 
