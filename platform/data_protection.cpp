@@ -110,20 +110,35 @@ void DeriveKey(const Key& user, const DATA_BLOB* entropy, Key* out) {
   crypto_generichash(out->bytes, sizeof out->bytes, entropy->pbData, entropy->cbData, user.bytes, sizeof user.bytes);
 }
 
+// The blob key for this entropy; false with ERROR_ACCESS_DENIED when the user key cannot be had.
+bool LoadBlobKey(const DATA_BLOB* entropy, Key* out) {
+  Key user;
+  if (!LoadKey(&user)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  DeriveKey(user, entropy, out);
+  return true;
+}
+
+// The argument check of both calls: false with ERROR_INVALID_PARAMETER for a missing or hollow blob.
+bool BlobArgumentsValid(const DATA_BLOB* dataIn, const DATA_BLOB* entropy, const DATA_BLOB* dataOut) {
+  if (!dataIn || !dataOut || (dataIn->cbData && !dataIn->pbData) || (entropy && entropy->cbData && !entropy->pbData)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy, PVOID, CRYPTPROTECT_PROMPTSTRUCT*,
                       DWORD, DATA_BLOB* dataOut) {
-  if (!dataIn || !dataOut || (dataIn->cbData && !dataIn->pbData) || (entropy && entropy->cbData && !entropy->pbData)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  if (!BlobArgumentsValid(dataIn, entropy, dataOut))
     return FALSE;
-  }
-  Key user, key;
-  if (!LoadKey(&user)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  Key key;
+  if (!LoadBlobKey(entropy, &key))
     return FALSE;
-  }
-  DeriveKey(user, entropy, &key);
   // Plain text: description length (characters), description, data.
   const size_t descriptionLength = description ? wcslen(description) : 0;
   const size_t plainSize = 4 + descriptionLength * 2 + dataIn->cbData;
@@ -156,10 +171,8 @@ BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy
 
 BOOL CryptUnprotectData(DATA_BLOB* dataIn, LPWSTR* description, DATA_BLOB* entropy, PVOID, CRYPTPROTECT_PROMPTSTRUCT*,
                         DWORD, DATA_BLOB* dataOut) {
-  if (!dataIn || !dataOut || (dataIn->cbData && !dataIn->pbData) || (entropy && entropy->cbData && !entropy->pbData)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  if (!BlobArgumentsValid(dataIn, entropy, dataOut))
     return FALSE;
-  }
   if (description)
     *description = nullptr;
   const size_t size = dataIn->cbData;
@@ -167,12 +180,9 @@ BOOL CryptUnprotectData(DATA_BLOB* dataIn, LPWSTR* description, DATA_BLOB* entro
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
-  Key user, key;
-  if (!LoadKey(&user)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  Key key;
+  if (!LoadBlobKey(entropy, &key))
     return FALSE;
-  }
-  DeriveKey(user, entropy, &key);
   const size_t plainSize = size - kHeader - crypto_secretbox_MACBYTES;
   SecretBuffer plain(plainSize);
   if (crypto_secretbox_open_easy(plain.bytes.data(), dataIn->pbData + kHeader, size - kHeader,
