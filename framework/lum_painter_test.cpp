@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,7 +251,8 @@ TEST(LumPainter, HeadlessSceneSavedAsPng) {
 
   const char* home = std::getenv("BACKGAMMON_HOME");
   const std::string folder = home ? home : ".";
-  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
   const std::string path = folder + "/graphics_scene.png";
   ASSERT_TRUE(LumSaveSurfacePng(s, path)) << path;
   std::printf("scene saved to %s\n", path.c_str());
