@@ -80,7 +80,8 @@ TEST_F(OlderClientTest, BareBodiesCarryLoginAndMessages) {
   m_peer.SendRaw("<g44>20<p>1</p><p>1</p><p>c</p></g44>");
   ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(20) == 3; }));
   client.Close(true);
-  EXPECT_EQ(Disconnects(), 1);  // CNetClient::Close tells the server while logged in
+  // CNetClient::Close tells the server while logged in; the peer reads it on its own thread.
+  EXPECT_TRUE(WaitUntil([this] { return Disconnects() == 1; }));
 }
 
 TEST_F(OlderClientTest, TraceNeverHoldsThePasswordOrTheLoginReplySecret) {
