@@ -11,16 +11,6 @@ AppButtonScroll::~AppButtonScroll() { Lum::KillElementTimer(this, kRepeatTimer);
 
 void AppButtonScroll::SetDisabled(bool disabled) { AppButton::SetDisabled(disabled); }
 
-void AppButtonScroll::DrawNow() {
-  if (Lum::LumPainter* painter = Lum::GetAppPainter())
-    Draw(painter);
-}
-
-static bool InsideRect(const RECT* r, LPARAM lparam) {
-  POINT p = LumPointFromLParam(lparam);
-  return p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
-}
-
 int AppButtonScroll::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   switch (msg) {
     case WM_LBUTTONDOWN:
@@ -29,7 +19,7 @@ int AppButtonScroll::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lpar
       m_pressed = true;
       CaptureParent();
       DrawNow();
-      if (InsideRect(GetRect(), lparam))
+      if (IsOnButton(lparam))
         Notify(LUMN_CLICKED, nullptr);
       Lum::SetElementTimer(this, kRepeatTimer, kRepeatMs);
       *handled = 1;

@@ -14,7 +14,4 @@ class AppButtonScroll : public AppButton {
 
   int OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) override;
   void SetDisabled(bool disabled) override;
-
- private:
-  void DrawNow();
 };

@@ -1,7 +1,6 @@
 // AppCheckBox: a button whose pressed flag is its checked state, toggled by each completed click.
 #include "controls/app_check_box.h"
 
-#include "framework/lum_app.h"
 #include "framework/lum_messages.h"
 
 AppCheckBox::AppCheckBox(int id, int x, int y, int width, int height, LumElement* parent)
@@ -10,17 +9,6 @@ AppCheckBox::AppCheckBox(int id, int x, int y, int width, int height, LumElement
 bool AppCheckBox::SetCheckedFocusFont(LumFontBuffer* font) {
   m_checkedFocusFont = font;
   return true;
-}
-
-void AppCheckBox::DrawNow() {
-  if (Lum::LumPainter* painter = Lum::GetAppPainter())
-    Draw(painter);
-}
-
-static bool InsideRect(const RECT* r, LPARAM lparam) {
-  int x = GET_X_LPARAM(lparam);
-  int y = GET_Y_LPARAM(lparam);
-  return x >= r->left && x < r->right && y >= r->top && y < r->bottom;
 }
 
 int AppCheckBox::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
@@ -59,7 +47,7 @@ int AppCheckBox::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, 
       *handled = 1;
       if (GetParent() && GetParent()->GetCapture()) {
         ReleaseParent();
-        if (InsideRect(GetRect(), lparam)) {
+        if (IsOnButton(lparam)) {
           m_pressed = !m_pressed;
           DrawNow();
           Notify(LUMN_CLICKED, nullptr);
@@ -87,15 +75,15 @@ int AppCheckBox::Draw(Lum::LumPainter* painter) {
   LumFontBuffer* font = m_normalFont;
   if (IsDisabled()) {
     image = m_disabledImage;
-    font = m_disabledFont ? m_disabledFont : m_normalFont;
+    font = FontOrNormal(m_disabledFont);
   } else if (m_pressed && m_highlighted) {
-    font = m_checkedFocusFont ? m_checkedFocusFont : (m_focusFont ? m_focusFont : m_normalFont);
+    font = m_checkedFocusFont ? m_checkedFocusFont : FontOrNormal(m_focusFont);
     image = m_pressedImage ? m_pressedImage : m_normalImage;
   } else if (m_pressed) {
-    font = m_pressedFont ? m_pressedFont : m_normalFont;
+    font = FontOrNormal(m_pressedFont);
     image = m_pressedImage ? m_pressedImage : m_normalImage;
   } else if (m_highlighted) {
-    font = m_focusFont ? m_focusFont : (m_pressedFont ? m_pressedFont : m_normalFont);
+    font = FocusFont();
     image = m_focusImage ? m_focusImage : m_normalImage;
   }
   return DrawState(painter, image, font, m_opacity);

@@ -16,7 +16,5 @@ class AppCheckBox : public AppButton {
   bool SetCheckedFocusFont(LumFontBuffer* font);
 
  private:
-  void DrawNow();
-
   LumFontBuffer* m_checkedFocusFont = nullptr;  // not owned
 };

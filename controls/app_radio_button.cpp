@@ -1,16 +1,10 @@
 // AppRadioButton: a button that becomes checked when released on; only its owner clears it.
 #include "controls/app_radio_button.h"
 
-#include "framework/lum_app.h"
 #include "framework/lum_messages.h"
 
 AppRadioButton::AppRadioButton(int id, int x, int y, int width, int height, LumElement* parent)
     : AppButton(id, x, y, width, height, parent) {}
-
-void AppRadioButton::DrawNow() {
-  if (Lum::LumPainter* painter = Lum::GetAppPainter())
-    Draw(painter);
-}
 
 int AppRadioButton::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   (void)app;
@@ -62,12 +56,12 @@ int AppRadioButton::Draw(Lum::LumPainter* painter) {
   LumFontBuffer* font = m_normalFont;
   if (IsDisabled()) {
     image = m_disabledImage;
-    font = m_disabledFont ? m_disabledFont : m_normalFont;
+    font = FontOrNormal(m_disabledFont);
   } else if (m_pressed) {
-    font = m_pressedFont ? m_pressedFont : m_normalFont;
+    font = FontOrNormal(m_pressedFont);
     image = m_pressedImage ? m_pressedImage : m_normalImage;
   } else if (m_highlighted) {
-    font = m_focusFont ? m_focusFont : (m_pressedFont ? m_pressedFont : m_normalFont);
+    font = FocusFont();
     image = m_focusImage ? m_focusImage : m_pressedImage;
   }
   return DrawState(painter, image, font, m_opacity);

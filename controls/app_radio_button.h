@@ -14,7 +14,4 @@ class AppRadioButton : public AppButton {
 
   void SetChecked(bool checked) { m_pressed = checked; }
   bool IsChecked() const { return m_pressed; }
-
- private:
-  void DrawNow();
 };

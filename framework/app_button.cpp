@@ -83,12 +83,12 @@ void AppButton::ReleaseParent() {
     GetParent()->ReleaseCapture();
 }
 
-// Point-in-rectangle with exclusive right and bottom edges.
-static bool InsideRect(const RECT* r, LPARAM lparam) {
-  int x = GET_X_LPARAM(lparam);
-  int y = GET_Y_LPARAM(lparam);
-  return x >= r->left && x < r->right && y >= r->top && y < r->bottom;
+void AppButton::DrawNow() {
+  if (Lum::LumPainter* painter = Lum::GetAppPainter())
+    Draw(painter);
 }
+
+bool AppButton::IsOnButton(LPARAM lparam) const { return PtInRect(GetRect(), LumPointFromLParam(lparam)); }
 
 int AppButton::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   (void)app;
@@ -120,7 +120,7 @@ int AppButton::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, in
         m_highlighted = false;
       ReleaseParent();
       Lum::RepaintRect(nullptr);
-      if (InsideRect(GetRect(), lparam))
+      if (IsOnButton(lparam))
         Notify(LUMN_CLICKED, nullptr);
       return 0;
     case WM_KEYUP:
@@ -161,13 +161,13 @@ int AppButton::Draw(Lum::LumPainter* painter) {
   LumFontBuffer* font = m_normalFont;
   if (IsDisabled()) {
     image = m_disabledImage;
-    font = m_disabledFont ? m_disabledFont : m_normalFont;
+    font = FontOrNormal(m_disabledFont);
   } else if (m_pressed) {
     image = m_pressedImage;
-    font = m_pressedFont ? m_pressedFont : m_normalFont;
+    font = FontOrNormal(m_pressedFont);
   } else if (m_highlighted) {
     image = m_focusImage ? m_focusImage : m_pressedImage;
-    font = m_focusFont ? m_focusFont : (m_pressedFont ? m_pressedFont : m_normalFont);
+    font = FocusFont();
   }
   return DrawState(painter, image, font, 100);
 }

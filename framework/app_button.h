@@ -51,6 +51,14 @@ class AppButton : public LumComponent {
   // Hook for derived buttons: drawn into the off-screen painter after the state image.
   virtual void DrawOverlay(Lum::LumPainter* offscreen) { (void)offscreen; }
   bool IsDrawable();
+  // Draws the button at once with the application's painter.
+  void DrawNow();
+  // Whether a pen point (in the parent's coordinates) is on the button, right and bottom edges excluded.
+  bool IsOnButton(LPARAM lparam) const;
+  // The given state font, or the normal font when that one is unset.
+  LumFontBuffer* FontOrNormal(LumFontBuffer* font) const { return font ? font : m_normalFont; }
+  // The focus font, falling back to the pressed and then the normal font.
+  LumFontBuffer* FocusFont() const { return m_focusFont ? m_focusFont : FontOrNormal(m_pressedFont); }
   bool ParentCapturesMe();
   void CaptureParent();
   void ReleaseParent();
