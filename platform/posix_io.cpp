@@ -16,10 +16,13 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-bool ReadAll(int fd, void* out, size_t size) {
-  auto* p = static_cast<unsigned char*>(out);
+namespace {
+
+// Moves all `size` bytes through `io` (read or write), retrying EINTR and short transfers.
+template <class Io, class Byte>
+bool TransferAll(Io io, int fd, Byte* p, size_t size) {
   while (size > 0) {
-    const ssize_t n = read(fd, p, size);
+    const ssize_t n = io(fd, p, size);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -30,18 +33,14 @@ bool ReadAll(int fd, void* out, size_t size) {
   return true;
 }
 
+}  // namespace
+
+bool ReadAll(int fd, void* out, size_t size) {
+  return TransferAll(::read, fd, static_cast<unsigned char*>(out), size);
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return TransferAll(::write, fd, static_cast<const unsigned char*>(data), size);
 }
 
 bool FsyncRetry(int fd) {
