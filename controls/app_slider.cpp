@@ -126,8 +126,40 @@ void AppSlider::PageLeft() {
   m_pagingRemainder = 0;
 }
 
-static bool InsideExclusive(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+bool AppSlider::IsOnSlider(LPARAM lparam) const { return PtInRect(GetRect(), LumPointFromLParam(lparam)); }
+
+bool AppSlider::TakeValueAt(LPARAM lparam) {
+  if (!IsOnSlider(lparam))
+    return false;
+  POINT screen = ToScreen(lparam);
+  m_value = ValueFromPoint(screen.x, screen.y);
+  Notify(LUMN_CLICKED, nullptr);
+  return true;
+}
+
+int AppSlider::OnDrag(LPARAM lparam, int* handled) {
+  if (!ParentCapturesMe())
+    return 0;
+  TakeValueAt(lparam);
+  DrawNow();
+  *handled = 1;
+  return 0;
+}
+
+void AppSlider::DrawBar(Lum::LumPainter* off, LuSurface* bar) const {
+  if (bar)
+    off->Blit(0, 0, GetWidth(), GetHeight(), bar, 0, 0, 0xFFFFFFFF, 100, 1);
+}
+
+void AppSlider::DrawThumb(Lum::LumPainter* off, LuSurface* thumb, POINT at) const {
+  if (thumb)
+    off->Blit(at.x, at.y, thumb->GetWidth(), thumb->GetHeight(), thumb, 0, 0, m_transparent, m_opacity, 1);
+}
+
+void AppSlider::Present(Lum::LumPainter* painter, Lum::LumPainter* off) const {
+  POINT pos{0, 0};
+  GetScreenPos(&pos);
+  painter->Blit(pos.x, pos.y, GetWidth(), GetHeight(), off->GetSurface(), 0, 0, m_transparent, m_opacity, 1);
 }
 
 int AppSlider::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
@@ -137,7 +169,7 @@ int AppSlider::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, in
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       m_active = true;
-      if (InsideExclusive(GetThumbRect(), ToScreen(lparam))) {
+      if (RECT thumb = GetThumbRect(); PtInRect(&thumb, ToScreen(lparam))) {
         m_thumbGrabbed = true;
         if (GetParent())
           GetParent()->SetCapture(this);
@@ -145,19 +177,8 @@ int AppSlider::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, in
       DrawNow();
       *handled = 1;
       return 0;
-    case WM_MOUSEMOVE: {
-      if (!ParentCapturesMe())
-        return 0;
-      POINT local = LumPointFromLParam(lparam);
-      if (InsideExclusive(*GetRect(), local)) {
-        POINT screen = ToScreen(lparam);
-        m_value = ValueFromPoint(screen.x, screen.y);
-        Notify(LUMN_CLICKED, nullptr);
-      }
-      DrawNow();
-      *handled = 1;
-      return 0;
-    }
+    case WM_MOUSEMOVE:
+      return OnDrag(lparam, handled);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
@@ -242,14 +263,8 @@ int AppSlider::Draw(Lum::LumPainter* painter) {
     if (m_thumbGrabbed && m_pressedThumb)
       thumb = m_pressedThumb;
   }
-  if (bar)
-    off.Blit(0, 0, w, h, bar, 0, 0, 0xFFFFFFFF, 100, 1);
-  if (thumb) {
-    POINT p = GetThumbPosition();
-    off.Blit(p.x, p.y, thumb->GetWidth(), thumb->GetHeight(), thumb, 0, 0, m_transparent, m_opacity, 1);
-  }
-  POINT pos{0, 0};
-  GetScreenPos(&pos);
-  painter->Blit(pos.x, pos.y, w, h, off.GetSurface(), 0, 0, m_transparent, m_opacity, 1);
+  DrawBar(&off, bar);
+  DrawThumb(&off, thumb, GetThumbPosition());
+  Present(painter, &off);
   return 1;
 }

@@ -51,6 +51,18 @@ class AppSlider : public LumComponent {
   // The pen position of a message in screen coordinates.
   POINT ToScreen(LPARAM lparam) const;
   bool ParentCapturesMe() const;
+  // Whether a pen point (in the parent's coordinates) is on the slider, right and bottom edges excluded.
+  bool IsOnSlider(LPARAM lparam) const;
+  // A pen point on the slider takes the value under it and reports LUMN_CLICKED (true);
+  // elsewhere nothing changes (false).
+  bool TakeValueAt(LPARAM lparam);
+  // A pen drag while the parent captures for the slider: TakeValueAt, drawn at once, handled.
+  int OnDrag(LPARAM lparam, int* handled);
+  // Off-screen composing: the bar over the whole slider, a thumb image at a position, and the
+  // composed slider blitted to its place on screen.
+  void DrawBar(Lum::LumPainter* off, LuSurface* bar) const;
+  void DrawThumb(Lum::LumPainter* off, LuSurface* thumb, POINT at) const;
+  void Present(Lum::LumPainter* painter, Lum::LumPainter* off) const;
   void PageRight();
   void PageLeft();
   int ThumbWidth() const;

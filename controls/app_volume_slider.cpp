@@ -32,10 +32,6 @@ void AppVolumeSlider::MoveBy(int amount) {
   }
 }
 
-static bool InsideExclusive(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 int AppVolumeSlider::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   switch (msg) {
     case WM_KEYDOWN: {
@@ -69,26 +65,13 @@ int AppVolumeSlider::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lpar
       m_thumbGrabbed = true;
       if (GetParent())
         GetParent()->SetCapture(this);
-      if (InsideExclusive(*GetRect(), LumPointFromLParam(lparam))) {
-        POINT screen = ToScreen(lparam);
-        m_value = ValueFromPoint(screen.x, screen.y);
-        Notify(LUMN_CLICKED, nullptr);
+      if (TakeValueAt(lparam))
         PlayClick();
-      }
       DrawNow();
       *handled = 1;
       return 0;
     case WM_MOUSEMOVE:
-      if (!ParentCapturesMe())
-        return 0;
-      if (InsideExclusive(*GetRect(), LumPointFromLParam(lparam))) {
-        POINT screen = ToScreen(lparam);
-        m_value = ValueFromPoint(screen.x, screen.y);
-        Notify(LUMN_CLICKED, nullptr);
-      }
-      DrawNow();
-      *handled = 1;
-      return 0;
+      return OnDrag(lparam, handled);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -99,7 +82,7 @@ int AppVolumeSlider::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lpar
         GetParent()->ReleaseCapture();
       m_thumbGrabbed = false;
       DrawNow();
-      if (InsideExclusive(*GetRect(), LumPointFromLParam(lparam))) {
+      if (IsOnSlider(lparam)) {
         Notify(LUMN_CLICKED, nullptr);
         PlayClick();
       }
@@ -124,27 +107,19 @@ int AppVolumeSlider::Draw(Lum::LumPainter* painter) {
   POINT thumb = GetThumbPosition();
   int thumbWidth = ThumbWidth();
   if (!IsDisabled()) {
-    LuSurface* bar = m_active && m_pressedBar ? m_pressedBar : m_bar;
-    if (bar)
-      off.Blit(0, 0, w, h, bar, 0, 0, 0xFFFFFFFF, 100, 1);
+    DrawBar(&off, m_active && m_pressedBar ? m_pressedBar : m_bar);
     LuSurface* level = m_active && m_focusLevelImage ? m_focusLevelImage : m_levelImage;
     if (level)
       off.Blit(0, 0, thumb.x + thumbWidth / 2 + 1, h, level, 0, 0, 0xFFFFFFFF, 100, 1);
-    LuSurface* image = m_thumbGrabbed && m_pressedThumb ? m_pressedThumb : m_thumb;
-    if (m_thumbVisible && image)
-      off.Blit(thumb.x, thumb.y, image->GetWidth(), image->GetHeight(), image, 0, 0, m_transparent, m_opacity, 1);
+    if (m_thumbVisible)
+      DrawThumb(&off, m_thumbGrabbed && m_pressedThumb ? m_pressedThumb : m_thumb, thumb);
   } else {
-    LuSurface* bar = m_disabledBar ? m_disabledBar : m_bar;
-    if (bar)
-      off.Blit(0, 0, w, h, bar, 0, 0, 0xFFFFFFFF, 100, 1);
+    DrawBar(&off, m_disabledBar ? m_disabledBar : m_bar);
     if (m_levelImage)
       off.Blit(0, 0, thumb.x, h, m_levelImage, 0, 0, 0xFFFFFFFF, 100, 1);
-    LuSurface* image = m_disabledThumb ? m_disabledThumb : m_thumb;
-    if (m_thumbVisible && m_disabledThumbVisible && image)
-      off.Blit(thumb.x, thumb.y, image->GetWidth(), image->GetHeight(), image, 0, 0, m_transparent, m_opacity, 1);
+    if (m_thumbVisible && m_disabledThumbVisible)
+      DrawThumb(&off, m_disabledThumb ? m_disabledThumb : m_thumb, thumb);
   }
-  POINT pos{0, 0};
-  GetScreenPos(&pos);
-  painter->Blit(pos.x, pos.y, w, h, off.GetSurface(), 0, 0, m_transparent, m_opacity, 1);
+  Present(painter, &off);
   return 1;
 }
