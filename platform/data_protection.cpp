@@ -21,10 +21,8 @@
 
 namespace {
 
-using bg::posix::FsyncRetry;
 using bg::posix::OpenRetry;
 using bg::posix::ReadAll;
-using bg::posix::WriteAll;
 
 constexpr BYTE kMagic[5] = {'B', 'G', 'D', 'P', 1};
 constexpr size_t kHeader = sizeof kMagic + crypto_secretbox_NONCEBYTES;
@@ -74,26 +72,16 @@ bool LoadKey(Key* key) {
       std::fprintf(stderr, "data protection: open %s: %s\n", path->c_str(), std::strerror(errno));
       return false;
     }
-    // Create it: a private temporary file, then a link that fails if another process won.
-    const std::string temp = *path + ".new." + std::to_string(getpid());
-    const int out = OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-      std::fprintf(stderr, "data protection: create %s: %s\n", temp.c_str(), std::strerror(errno));
-      return false;
-    }
+    // Create it, unless another process wins the race.
     Key fresh;
     randombytes_buf(fresh.bytes, sizeof fresh.bytes);
-    const bool written = WriteAll(out, fresh.bytes, sizeof fresh.bytes) && FsyncRetry(out);
-    close(out);
-    const bool linked = written && link(temp.c_str(), path->c_str()) == 0;
-    const int linkError = errno;
-    unlink(temp.c_str());
-    if (linked) {
+    const bg::posix::PublishResult published = bg::posix::PublishOnce(*path, fresh.bytes, sizeof fresh.bytes);
+    if (published == bg::posix::PublishResult::Published) {
       std::memcpy(key->bytes, fresh.bytes, sizeof fresh.bytes);
       return true;
     }
-    if (!written || linkError != EEXIST) {
-      std::fprintf(stderr, "data protection: cannot store the key %s: %s\n", path->c_str(), std::strerror(linkError));
+    if (published == bg::posix::PublishResult::Failed) {
+      std::fprintf(stderr, "data protection: cannot store the key %s: %s\n", path->c_str(), std::strerror(errno));
       return false;
     }
     // Another process made it meanwhile: read that one.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace bg::posix {
 
@@ -57,6 +58,29 @@ bool FtruncateRetry(int fd, off_t length) {
     r = ftruncate(fd, length);
   } while (r != 0 && errno == EINTR);
   return r == 0;
+}
+
+PublishResult PublishOnce(const std::string& path, const void* data, size_t size) {
+  const std::string temp = path + ".new." + std::to_string(getpid());
+  unlink(temp.c_str());  // left by an earlier process with our id that stopped half way
+  const int fd = OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return PublishResult::Failed;
+  const bool written = WriteAll(fd, data, size) && FsyncRetry(fd);
+  int error = errno;
+  const bool closed = close(fd) == 0;
+  if (written && !closed)
+    error = errno;
+  PublishResult result = PublishResult::Failed;
+  if (written && closed) {
+    if (link(temp.c_str(), path.c_str()) == 0)
+      result = PublishResult::Published;
+    else if ((error = errno) == EEXIST)
+      result = PublishResult::Exists;
+  }
+  unlink(temp.c_str());
+  errno = error;
+  return result;
 }
 
 }  // namespace bg::posix

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace bg::posix {
 
@@ -16,5 +17,11 @@ bool WriteAll(int fd, const void* data, size_t size);
 // fsync(2) and ftruncate(2), retried on EINTR; false with errno set on failure.
 bool FsyncRetry(int fd);
 bool FtruncateRetry(int fd, off_t length);
+
+enum class PublishResult { Published, Exists, Failed };
+// Makes the file `path` once with these bytes: they go to a private temporary file beside it
+// (synced), which is then hard-linked into place, so a reader never sees a partial file and of
+// two racing writers the first one wins (the other gets Exists). Failed leaves errno set.
+PublishResult PublishOnce(const std::string& path, const void* data, size_t size);
 
 }  // namespace bg::posix

@@ -45,8 +45,8 @@ std::string ReadId(const std::string& path) {
   return ValidId(s) ? s : std::string();
 }
 
-// The identifier, made once: 8 random bytes as hex, written to a new file and renamed into
-// place, so that two starts racing agree on the first one that landed.
+// The identifier, made once: 8 random bytes as hex, published with PublishOnce, so that two
+// starts racing agree on the first one that landed.
 std::string DeviceId() {
   auto path = bg::DataFile("DeviceId.txt");
   if (!path) return {};
@@ -59,19 +59,9 @@ std::string DeviceId() {
   }
   char hex[17];
   for (int i = 0; i < 8; ++i) std::snprintf(hex + i * 2, 3, "%02x", bytes[i]);
-  std::string temp = *path + ".new." + std::to_string(getpid());
-  const int fd = bg::posix::OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "tapi: open(%s) failed: %s\n", temp.c_str(), std::strerror(errno));
-    return {};
-  }
-  std::string line = std::string(hex) + "\n";
-  bool ok = bg::posix::WriteAll(fd, line.data(), line.size()) && bg::posix::FsyncRetry(fd);
-  ok = close(fd) == 0 && ok;
-  // link() fails when another start already placed its identifier: then that one wins.
-  if (ok && link(temp.c_str(), path->c_str()) != 0 && errno != EEXIST) ok = false;
-  unlink(temp.c_str());
-  if (!ok) {
+  const std::string line = std::string(hex) + "\n";
+  // When another start already placed its identifier, that one wins.
+  if (bg::posix::PublishOnce(*path, line.data(), line.size()) == bg::posix::PublishResult::Failed) {
     std::fprintf(stderr, "tapi: storing %s failed: %s\n", path->c_str(), std::strerror(errno));
     return {};
   }
