@@ -92,6 +92,13 @@ void BlendThroughMask(BYTE* destination, int destinationWidth, int destinationHe
   }
 }
 
+// Copies rows of rowBytes between buffers of different row pitches.
+static void CopyRows(BYTE* destination, size_t destinationPitch, const BYTE* source, size_t sourcePitch,
+                     size_t rowBytes, int rows) {
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(destination + r * destinationPitch, source + r * sourcePitch, rowBytes);
+}
+
 void AppCheckerImage::RenderChecker(Lum::LumPainter* painter, int x, int y, int width, int height,
                                     LuSurface* picture, int unused1, int unused2, COLORREF transparent, int opacity,
                                     int flag) {
@@ -110,18 +117,14 @@ void AppCheckerImage::RenderChecker(Lum::LumPainter* painter, int x, int y, int 
   BYTE mask[kDisc * kDisc];
   MakeRoundMask(mask, kDisc, kDisc, 8.0f);
   // The off-screen surface may pad its rows; blend row by row through a packed copy.
-  std::vector<BYTE> packed(static_cast<size_t>(width) * height * 3);
-  for (int r = 0; r < height; ++r)
-    std::memcpy(packed.data() + static_cast<size_t>(r) * width * 3, area->GetData() + static_cast<size_t>(r) * area->pitch,
-                static_cast<size_t>(width) * 3);
-  std::vector<BYTE> disc(static_cast<size_t>(kDisc) * kDisc * 3);
-  for (int r = 0; r < kDisc; ++r)
-    std::memcpy(disc.data() + static_cast<size_t>(r) * kDisc * 3, checker.GetData() + static_cast<size_t>(r) * checker.pitch,
-                static_cast<size_t>(kDisc) * 3);
+  const size_t row = static_cast<size_t>(width) * 3;
+  const size_t discRow = static_cast<size_t>(kDisc) * 3;
+  std::vector<BYTE> packed(row * height);
+  CopyRows(packed.data(), row, area->GetData(), area->pitch, row, height);
+  std::vector<BYTE> disc(discRow * kDisc);
+  CopyRows(disc.data(), discRow, checker.GetData(), checker.pitch, discRow, kDisc);
   BlendThroughMask(packed.data(), width, height, disc.data(), kDisc, kDisc, mask, 0, 0);
-  for (int r = 0; r < height; ++r)
-    std::memcpy(area->GetData() + static_cast<size_t>(r) * area->pitch, packed.data() + static_cast<size_t>(r) * width * 3,
-                static_cast<size_t>(width) * 3);
+  CopyRows(area->GetData(), area->pitch, packed.data(), row, row, height);
   painter->Blit(x, y, width, height, area, 0, 0, transparent, opacity, flag);
 }
 
