@@ -10,15 +10,9 @@ class AppEditTest : public LumControlTest {
  protected:
   AppEditTest() {
     m_edit = new AppEdit(7, 10, 10, 100, 20, 0, m_screen);
-    m_screen->AddComponent(1, m_edit);
-    Open();
-    m_edit->SendMessage(WM_LUM_SETFOCUS, 0, 0, nullptr);
-    m_log.clear();
+    OpenFocused(m_edit);
   }
-  void Type(std::u16string_view text) {
-    for (char16_t c : text)
-      m_edit->SendMessage(WM_LUM_KEYBOARDCHAR, c, 1, nullptr);
-  }
+  void Type(std::u16string_view text) { TypeInto(m_edit, text); }
   // Screen x of the boundary after n characters of the shown text.
   int BoundaryX(const std::u16string& text, int n) {
     int w = 0, h = 0;

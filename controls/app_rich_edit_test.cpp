@@ -12,15 +12,9 @@ class AppRichEditTest : public LumControlTest {
     m_edit = new AppRichEdit(7, 10, 10, 200, 20, m_skin.get(), 0, m_screen);
     m_edit->AddSmile(u":)", "smile");
     m_edit->AddSmile(u":(", "sad");
-    m_screen->AddComponent(1, m_edit);
-    Open();
-    m_edit->SendMessage(WM_LUM_SETFOCUS, 0, 0, nullptr);
-    m_log.clear();
+    OpenFocused(m_edit);
   }
-  void Type(std::u16string_view text) {
-    for (char16_t c : text)
-      m_edit->SendMessage(WM_LUM_KEYBOARDCHAR, c, 1, nullptr);
-  }
+  void Type(std::u16string_view text) { TypeInto(m_edit, text); }
   // The glyphs as text, each image shown as [name].
   std::string Glyphs() {
     std::string out;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "framework/lum_painter.h"
@@ -27,6 +28,19 @@ class LumControlTest : public ::testing::Test {
   void Open() {
     m_screen->Open();
     m_log.clear();
+  }
+  // Adds a control to the screen (layer 1), opens the screen and gives the control the focus;
+  // what that reported is forgotten.
+  void OpenFocused(LumComponent* control) {
+    m_screen->AddComponent(1, control);
+    Open();
+    control->SendMessage(WM_LUM_SETFOCUS, 0, 0, nullptr);
+    m_log.clear();
+  }
+  // Sends each unit of text to a control as the on-screen keyboard does.
+  static void TypeInto(LumElement* control, std::u16string_view text) {
+    for (char16_t c : text)
+      control->SendMessage(WM_LUM_KEYBOARDCHAR, c, 1, nullptr);
   }
   HWND Window() { return m_app.GetWindow(); }
   void Down(int x, int y) { SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
