@@ -19,6 +19,27 @@
 
 using namespace client_support;
 
+namespace {
+
+// The trace text of a Connection Manager change, or nullptr for a report that is none of these.
+const char* LinkChangeText(DWORD status) {
+  if (status == CONNMGR_STATUS_DISCONNECTED) {
+    return "Connection status changed: No connection!!! (Disconnected)";
+  }
+  if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
+    return "Connection status changed: No connection!!!(Connection lost)";
+  }
+  if (status == CONNMGR_STATUS_CONNECTED) {
+    return "Connection status changed: Connected!!!";
+  }
+  if ((status & CONNMGR_STATUS_WAITINGCONNECTION) != 0) {
+    return "Connection status changed: Waiting for Connection";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 template <class Client>
 enNETTYPE ConnectionEngine<Client>::GetNetworkType(Client& c) {
   RASCONN connections[20] = {};
@@ -819,6 +840,65 @@ void ConnectionEngine<Client>::EndSession(Client& c, const char* totalsTitle) {
                 "bytes\r\n*************************************************",
                 totalsTitle, c.m_bytesSent.load(), c.m_bytesReceived.load());
   c.NetClientTrace(totals, false);
+}
+
+template <class Client>
+void ConnectionEngine<Client>::OnConnMgrStatus(Client& c, DWORD status, DWORD lostLinkDelayMs, LinkTrace linkTrace) {
+  c.CheckConnManagerStatus(status, true);
+  const char* change = LinkChangeText(status);
+  if (linkTrace == LinkTrace::Traced && change != nullptr) {
+    c.NetClientTrace(change, false);
+  }
+  if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
+    if (c.m_state != Client::STATE_CLOSED) {
+      c.m_state = Client::STATE_DISCONNECTED;
+      if (c.m_firstLoginPending) {
+        c.m_reconCount = c.m_maxReconCount.load();
+      }
+      c.ReConnect(lostLinkDelayMs, false);
+    }
+    return;
+  }
+  if (status != CONNMGR_STATUS_CONNECTED) {
+    return;  // waiting, or any other report
+  }
+  c.m_connecting = false;
+  enNETTYPE type = c.GetNetworkType();
+  if (type == NETTYPE_CELLULAR && !c.m_cellularBrowsed) {
+    c.BrowseInet();
+  } else if (type == NETTYPE_ACTIVESYNC && c.m_firstLoginPending) {
+    std::string url = c.BrowseUrl();
+    std::u16string wide(url.begin(), url.end());
+    if (!InternetCheckConnectionW(wide.c_str(), FLAG_ICC_FORCE_CONNECTION, 0)) {
+      char trace[64];
+      std::snprintf(trace, sizeof trace, "InternetCheckConnection error, code=%u", static_cast<unsigned>(GetLastError()));
+      c.NetClientTrace(trace, false);
+      c.m_reconCount = c.m_maxReconCount.load();
+      c.ReConnect(static_cast<DWORD>(c.m_params.reconnectDelay), false);
+      return;
+    }
+    c.NetClientTrace("InternetCheckConnection OK", false);
+  }
+  if (c.m_connected) {
+    c.ZeroReconCount();
+    if (c.m_mode == -1) {
+      c.m_mode = CONNTYPE_DIRECT;
+    }
+    c.m_state = Client::STATE_LOGGEDIN;
+    LONG difference = c.m_sendStore->GetCount() - c.m_sendSemaphorePrevious;
+    if (linkTrace == LinkTrace::Traced) {
+      char trace[64];
+      std::snprintf(trace, sizeof trace, "Message in Send queue =%d", c.m_sendStore->GetCount());
+      c.NetClientTrace(trace, false);
+    }
+    if (difference > 0) {
+      c.ReleaseSendSemaphore(difference);
+    } else {
+      c.SendKeepAlive();
+    }
+    return;
+  }
+  c.Connect();
 }
 
 template struct ConnectionEngine<CNetClient>;

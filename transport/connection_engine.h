@@ -11,6 +11,8 @@
 enum class RefusalShutdown { No, Yes };
 // Whether a client dispatches received messages after each block has entered its cache.
 enum class DeliverAfterCache { No, Yes };
+// Whether a client traces a Connection Manager change and the queue it then releases.
+enum class LinkTrace { Quiet, Traced };
 
 // Connecting, reconnecting over the configured hosts, the Connection Manager link and its
 // connectivity check, the network type, and the control and socket-event threads, written once
@@ -62,4 +64,7 @@ struct [[gnu::visibility("hidden")]] ConnectionEngine {
   // The end of Close, once the threads are gone: closes the send semaphore, ends the WinSock
   // session, releases the Connection Manager connection and traces the totals under their title.
   static void EndSession(Client& c, const char* totalsTitle);
+  // A Connection Manager report: a lost link reconnects after lostLinkDelayMs; a connected one
+  // checks the link (cellular or ActiveSync) and logs in again or connects.
+  static void OnConnMgrStatus(Client& c, DWORD status, DWORD lostLinkDelayMs, LinkTrace linkTrace);
 };

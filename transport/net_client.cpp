@@ -333,64 +333,8 @@ void CNetClient::MainThreadProc() {
 }
 
 void CNetClient::OnConnMgrStatus(DWORD status) {
-  CheckConnManagerStatus(status, true);
-  if (status == CONNMGR_STATUS_DISCONNECTED) {
-    NetClientTrace("Connection status changed: No connection!!! (Disconnected)", false);
-  } else if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
-    NetClientTrace("Connection status changed: No connection!!!(Connection lost)", false);
-  } else if (status == CONNMGR_STATUS_CONNECTED) {
-    NetClientTrace("Connection status changed: Connected!!!", false);
-  } else if ((status & CONNMGR_STATUS_WAITINGCONNECTION) != 0) {
-    NetClientTrace("Connection status changed: Waiting for Connection", false);
-  }
-  if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
-    if (m_state != STATE_CLOSED) {
-      m_state = STATE_DISCONNECTED;
-      if (m_firstLoginPending) {
-        m_reconCount = m_maxReconCount.load();
-      }
-      ReConnect(kStepDelayMs, false);
-    }
-    return;
-  }
-  if (status != CONNMGR_STATUS_CONNECTED) {
-    return;  // waiting, or any other report
-  }
-  m_connecting = false;
-  enNETTYPE type = GetNetworkType();
-  if (type == NETTYPE_CELLULAR && !m_cellularBrowsed) {
-    BrowseInet();
-  } else if (type == NETTYPE_ACTIVESYNC && m_firstLoginPending) {
-    std::string url = BrowseUrl();
-    std::u16string wide(url.begin(), url.end());
-    if (!InternetCheckConnectionW(wide.c_str(), FLAG_ICC_FORCE_CONNECTION, 0)) {
-      char trace[64];
-      std::snprintf(trace, sizeof trace, "InternetCheckConnection error, code=%u", static_cast<unsigned>(GetLastError()));
-      NetClientTrace(trace, false);
-      m_reconCount = m_maxReconCount.load();
-      ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
-      return;
-    }
-    NetClientTrace("InternetCheckConnection OK", false);
-  }
-  if (m_connected) {
-    ZeroReconCount();
-    if (m_mode == -1) {
-      m_mode = CONNTYPE_DIRECT;
-    }
-    m_state = STATE_LOGGEDIN;
-    LONG difference = m_sendStore->GetCount() - m_sendSemaphorePrevious;
-    char trace[64];
-    std::snprintf(trace, sizeof trace, "Message in Send queue =%d", m_sendStore->GetCount());
-    NetClientTrace(trace, false);
-    if (difference > 0) {
-      ReleaseSendSemaphore(difference);
-    } else {
-      SendKeepAlive();
-    }
-    return;
-  }
-  Connect();
+  // The older client traces the change and retries a lost link after 500 ms.
+  ConnectionEngine<CNetClient>::OnConnMgrStatus(*this, status, kStepDelayMs, LinkTrace::Traced);
 }
 
 void CNetClient::PeriodicChecks() {

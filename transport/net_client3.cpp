@@ -212,52 +212,8 @@ void CNetClient3::MainThreadProc() {
 }
 
 void CNetClient3::OnConnMgrStatus(DWORD status) {
-  CheckConnManagerStatus(status, true);
-  if ((status & CONNMGR_STATUS_DISCONNECTED) != 0) {
-    if (m_state != STATE_CLOSED) {
-      m_state = STATE_DISCONNECTED;
-      if (m_firstLoginPending) {
-        m_reconCount = m_maxReconCount.load();
-      }
-      ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
-    }
-    return;
-  }
-  if (status != CONNMGR_STATUS_CONNECTED) {
-    return;  // waiting, or any other report
-  }
-  m_connecting = false;
-  enNETTYPE type = GetNetworkType();
-  if (type == NETTYPE_CELLULAR && !m_cellularBrowsed) {
-    BrowseInet();
-  } else if (type == NETTYPE_ACTIVESYNC && m_firstLoginPending) {
-    std::string url = BrowseUrl();
-    std::u16string wide(url.begin(), url.end());
-    if (!InternetCheckConnectionW(wide.c_str(), FLAG_ICC_FORCE_CONNECTION, 0)) {
-      char trace[64];
-      std::snprintf(trace, sizeof trace, "InternetCheckConnection error, code=%u", static_cast<unsigned>(GetLastError()));
-      NetClientTrace(trace, false);
-      m_reconCount = m_maxReconCount.load();
-      ReConnect(static_cast<DWORD>(m_params.reconnectDelay), false);
-      return;
-    }
-    NetClientTrace("InternetCheckConnection OK", false);
-  }
-  if (m_connected) {
-    ZeroReconCount();
-    if (m_mode == -1) {
-      m_mode = CONNTYPE_DIRECT;
-    }
-    m_state = STATE_LOGGEDIN;
-    int queued = m_sendStore->GetCount();
-    if (queued > m_sendSemaphorePrevious) {
-      TopUpSendSemaphore();
-    } else {
-      SendKeepAlive();
-    }
-    return;
-  }
-  Connect();
+  ConnectionEngine<CNetClient3>::OnConnMgrStatus(*this, status, static_cast<DWORD>(m_params.reconnectDelay),
+                                                 LinkTrace::Quiet);
 }
 
 void CNetClient3::PeriodicChecks() {

@@ -130,6 +130,29 @@ TEST_F(OlderClientTest, SecondClientClosesWithoutDisconnectAndLogsOutOnlyWhenLog
   client.Close(true);
 }
 
+TEST_F(OlderClientTest, ALostLinkIsRetriedAfterHalfASecondWhateverTheConfiguredDelay) {
+  CNetClient client;
+  client.SetNetHandler(HandlerLog::Handler);
+  NetClientParams params = Params();
+  params.reconnectDelay = 60000;
+  ASSERT_TRUE(client.Open(params));
+  ASSERT_TRUE(client.Login("alice", "secret", "device-7", 22, "2", "PPC"));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(NETMSG_LOGIN) == 1; }));
+  auto keepAlives = [this] {
+    int count = 0;
+    for (const PeerEvent& event : m_peer.Events()) {
+      count += event.kind == PeerEvent::Kind::Envelope && event.type == NETMSG_KEEPALIVE;
+    }
+    return count;
+  };
+  ASSERT_EQ(keepAlives(), 0);
+  bg::connmgr::SetStatus(CONNMGR_STATUS_DISCONNECTED);
+  // The retry finds the link back with the socket still up: logged in again, it sends a keep-alive.
+  EXPECT_TRUE(WaitUntil([&] { return keepAlives() == 1; }, 10000));
+  client.Close(true);
+  EXPECT_NE(TraceText().find("Connection status changed: No connection!!! (Disconnected)"), std::string::npos);
+}
+
 TEST_F(OlderClientTest, FragmentsTravelAsBareBodiesToo) {
   CNetClient client;
   LogInWith(client);
