@@ -532,8 +532,8 @@ void ConnectionEngine<Client>::NetEventThreadProc(Client& c) {
 }
 
 // Ends the three threads and waits for each; a thread that has not ended after the 3000 ms of
-// the protocol is waited for further, so that no thread outlives its client. A thread calling
-// this (from the handler) is not waited for.
+// the protocol is waited for further, so that no thread outlives its client. The calling thread
+// itself (StopThreads from the handler) is not waited for.
 template <class Client>
 void ConnectionEngine<Client>::StopThreads(Client& c, HANDLE sendToken) {
   if (c.m_netThread == nullptr && c.m_sendThread == nullptr && c.m_mainThread == nullptr) {
@@ -625,7 +625,7 @@ int ConnectionEngine<Client>::ReadData(Client& c, DeliverAfterCache deliver) {
   return static_cast<int>(received);
 }
 
-// On a close: reads and delivers what arrived before it.
+// On a close: reads what arrived before it, delivered as each client delivers.
 template <class Client>
 void ConnectionEngine<Client>::DrainReceived(Client& c, DeliverAfterCache deliver) {
   SOCKET socket = c.m_socket;

@@ -14,11 +14,13 @@ enum class DeliverAfterCache { No, Yes };
 // Whether a client traces a Connection Manager change and the queue it then releases.
 enum class LinkTrace { Quiet, Traced };
 
-// Connecting, reconnecting over the configured hosts, the Connection Manager link and its
-// connectivity check, the network type, and the control and socket-event threads, written once
-// for both clients: each client's member of the same name forwards here with itself. Calls back
-// into the client (its trace, reads, deliveries and checks) through its own members, so the
-// client's differences stay in the client. Instantiated for CNetClient and CNetClient3 only.
+// Open, connecting, reconnecting over the configured hosts, the Connection Manager link and its
+// connectivity check, the network type, the socket reads and whole writes, the control and
+// socket-event threads and the end of Close, written once for both clients: each client's
+// member of the same name forwards here with itself. Calls back into the client (its trace,
+// cache, deliveries and sends) through its own members, and takes the few steps in which the
+// clients differ as arguments, so the differences stay in the clients. Instantiated for
+// CNetClient and CNetClient3 only.
 template <class Client>
 struct [[gnu::visibility("hidden")]] ConnectionEngine {
   // Runs after a complete write, with the bytes written (a client's trace of them).
