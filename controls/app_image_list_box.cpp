@@ -36,27 +36,11 @@ int AppImageListBox::GetItemValue(const WCHAR* key) {
   return ItemOf(data)->value;
 }
 
-void AppImageListBox::DeleteItem(int index) {
-  void* data = nullptr;
-  if (!GetItemData(index, &data))
-    return;
-  AppListBox::DeleteItem(index);
-  delete ItemOf(data);
-}
+static void FreeItem(void* data) { delete ItemOf(data); }
 
-void AppImageListBox::RemoveItem(const WCHAR* key) {
-  void* data = nullptr;
-  if (!FindItem(key, &data))
-    return;
-  AppListBox::RemoveItem(key);
-  delete ItemOf(data);
-}
-
-void AppImageListBox::Clear() {
-  for (const AppListBoxItem& item : m_items)
-    delete ItemOf(item.data);
-  AppListBox::Clear();
-}
+void AppImageListBox::DeleteItem(int index) { DeleteOwnedItem(index, FreeItem); }
+void AppImageListBox::RemoveItem(const WCHAR* key) { RemoveOwnedItem(key, FreeItem); }
+void AppImageListBox::Clear() { ClearOwnedItems(FreeItem); }
 
 void AppImageListBox::SetFont(const WCHAR* face, int height, int width, int weight, bool italic, bool underline) {
   m_captionFont = AppFontStruct(face, height, width, weight, italic, underline);

@@ -205,6 +205,28 @@ void AppListBox::Clear() {
   m_focusedIndex = 0;
 }
 
+void AppListBox::DeleteOwnedItem(int index, FreeItemData freeData) {
+  void* data = nullptr;
+  if (!GetItemData(index, &data))
+    return;
+  AppListBox::DeleteItem(index);
+  freeData(data);
+}
+
+void AppListBox::RemoveOwnedItem(const WCHAR* key, FreeItemData freeData) {
+  void* data = nullptr;
+  if (!FindItem(key, &data))
+    return;
+  AppListBox::RemoveItem(key);
+  freeData(data);
+}
+
+void AppListBox::ClearOwnedItems(FreeItemData freeData) {
+  for (const AppListBoxItem& item : m_items)
+    freeData(item.data);
+  AppListBox::Clear();
+}
+
 void AppListBox::GetGridOrigin(POINT* origin) const {
   int w = GetWidth();
   int h = GetHeight();

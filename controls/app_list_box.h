@@ -93,6 +93,12 @@ class AppListBox : public LumComponentGroup {
   // Repaints the whole screen at once, inside one repaint bracket.
   static void RepaintScreenNow();
   void RemoveAt(int index);
+  // Removal in list boxes that own their item data: the item leaves the list, then freeData
+  // releases its data. Nothing happens for an index or key not in the list.
+  using FreeItemData = void (*)(void* data);
+  void DeleteOwnedItem(int index, FreeItemData freeData);
+  void RemoveOwnedItem(const WCHAR* key, FreeItemData freeData);
+  void ClearOwnedItems(FreeItemData freeData);
 
   std::vector<AppListBoxItem> m_items;
   std::vector<std::u16string> m_selection;

@@ -28,27 +28,11 @@ void AppRichTextListBox::SetItemLayout(int top, int bottom, int left, int right)
   AppListBox::SetItemLayout(top, bottom, left, right);
 }
 
-void AppRichTextListBox::DeleteItem(int index) {
-  void* data = nullptr;
-  if (!GetItemData(index, &data))
-    return;
-  AppListBox::DeleteItem(index);
-  delete ItemOf(data);
-}
+static void FreeItem(void* data) { delete ItemOf(data); }
 
-void AppRichTextListBox::RemoveItem(const WCHAR* key) {
-  void* data = nullptr;
-  if (!FindItem(key, &data))
-    return;
-  AppListBox::RemoveItem(key);
-  delete ItemOf(data);
-}
-
-void AppRichTextListBox::Clear() {
-  for (const AppListBoxItem& item : m_items)
-    delete ItemOf(item.data);
-  AppListBox::Clear();
-}
+void AppRichTextListBox::DeleteItem(int index) { DeleteOwnedItem(index, FreeItem); }
+void AppRichTextListBox::RemoveItem(const WCHAR* key) { RemoveOwnedItem(key, FreeItem); }
+void AppRichTextListBox::Clear() { ClearOwnedItems(FreeItem); }
 
 AppRichTextListBoxItem* AppRichTextListBox::GetItem(int index) {
   void* data = nullptr;
