@@ -72,20 +72,21 @@ void AppRichEdit::SetFont(const WCHAR* face, int height, int width, int weight, 
   m_font = AppFontStruct(face, height, width, weight, italic, underline);
 }
 
-void AppRichEdit::SetNormalImage(LumSkin* skin, const char* entry) {
-  m_normalImage = skin ? skin->GetImage(entry) : nullptr;
+// A skin entry's image and key colour (none without a skin).
+static LuSurface* SkinImage(LumSkin* skin, const char* entry, COLORREF* keyColour) {
   COLORREF key = 0xFFFFFFFF;
   if (skin)
     skin->GetTransparentColor(entry, &key);
-  m_keyColour = key;
+  *keyColour = key;
+  return skin ? skin->GetImage(entry) : nullptr;
+}
+
+void AppRichEdit::SetNormalImage(LumSkin* skin, const char* entry) {
+  m_normalImage = SkinImage(skin, entry, &m_keyColour);
 }
 
 void AppRichEdit::SetDisabledImage(LumSkin* skin, const char* entry) {
-  m_disabledImage = skin ? skin->GetImage(entry) : nullptr;
-  COLORREF key = 0xFFFFFFFF;
-  if (skin)
-    skin->GetTransparentColor(entry, &key);
-  m_keyColour = key;
+  m_disabledImage = SkinImage(skin, entry, &m_keyColour);
 }
 
 void AppRichEdit::SetHorizontalMargins(int left, int right) {
