@@ -40,28 +40,23 @@ void BuildFrameBitmap(BYTE* pixels, int width, int height, COLORREF colour5, COL
     std::memcpy(row(r), row(1), pitch);
   for (int r = H - T + 1; r <= H - 2; ++r)
     std::memcpy(row(r), row(1), pitch);
+  // The rows inside the outer edges: the outer left and right edges, the face, the inner left
+  // edge, then between the inner edges the middle tone up to the inner right edge's tone.
+  auto innerRow = [&](int middle, int innerRight) {
+    return [=](int c) {
+      if (c == 0)
+        return 4;
+      if (c == W - 1 || c == T - 1)
+        return 3;
+      if (c < T - 1 || c > W - T)
+        return 1;
+      return c == W - T ? innerRight : middle;
+    };
+  };
   // Row T-1: inner top edge.
-  fillRow(T - 1, [&](int c) {
-    if (c == 0)
-      return 4;
-    if (c == W - 1 || c == T - 1)
-      return 3;
-    if (c < T - 1 || c > W - T)
-      return 1;
-    return 2;
-  });
+  fillRow(T - 1, innerRow(2, 2));
   // Rows T .. H-T-1: inner left edge, fill, inner right edge.
-  fillRow(T, [&](int c) {
-    if (c == 0)
-      return 4;
-    if (c == W - 1 || c == T - 1)
-      return 3;
-    if (c < T - 1 || c > W - T)
-      return 1;
-    if (c == W - T)
-      return 4;
-    return 5;
-  });
+  fillRow(T, innerRow(5, 4));
   for (int r = T + 1; r <= H - T - 1; ++r)
     std::memcpy(row(r), row(T), pitch);
   // Row H-T: inner bottom edge.
