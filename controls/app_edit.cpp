@@ -242,12 +242,8 @@ int AppEdit::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int*
   switch (msg) {
     case WM_KEYDOWN:
       if (wparam == VK_RIGHT) {
-        m_selStart = m_caret;
+        OnCharacter(30);
         *handled = 1;
-        if (m_caret < static_cast<int>(m_text.size()))
-          m_selStart = ++m_caret;
-        if (Extent(m_text, m_firstVisible, m_caret) > InnerWidth())
-          m_firstVisible += 5;
       } else if (wparam == VK_LEFT) {
         m_selStart = m_caret;
         *handled = 1;
