@@ -25,46 +25,15 @@ class LuList {
   // Inserts a copy of value after pos; a null pos is allowed only on an empty list (the new
   // node becomes the whole list); on a non-empty list a null pos inserts at the head.
   virtual POSITION InsertAfter(POSITION pos, const T& value) {
-    if (!pos) {
-      if (m_head)
-        return AddHead(value);
-      Node* node = new Node{value, nullptr, nullptr};
-      m_head = m_tail = node;
-      ++m_count;
-      return ToPos(node);
-    }
+    if (!pos)
+      return m_head ? AddHead(value) : Link(value, nullptr, nullptr);
     Node* at = FromPos(pos);
-    Node* node = new Node{value, at, at->next};
-    if (at->next)
-      at->next->prev = node;
-    else
-      m_tail = node;
-    at->next = node;
-    ++m_count;
-    return ToPos(node);
+    return Link(value, at, at->next);
   }
 
-  virtual POSITION AddTail(const T& value) {
-    Node* node = new Node{value, m_tail, nullptr};
-    if (m_tail)
-      m_tail->next = node;
-    else
-      m_head = node;
-    m_tail = node;
-    ++m_count;
-    return ToPos(node);
-  }
+  virtual POSITION AddTail(const T& value) { return Link(value, m_tail, nullptr); }
 
-  virtual POSITION AddHead(const T& value) {
-    Node* node = new Node{value, nullptr, m_head};
-    if (m_head)
-      m_head->prev = node;
-    else
-      m_tail = node;
-    m_head = node;
-    ++m_count;
-    return ToPos(node);
-  }
+  virtual POSITION AddHead(const T& value) { return Link(value, nullptr, m_head); }
 
   // pos must be a node of this list.
   virtual void RemoveAt(POSITION pos) {
@@ -107,6 +76,21 @@ class LuList {
   };
   static POSITION ToPos(Node* node) { return reinterpret_cast<POSITION>(node); }
   static Node* FromPos(POSITION pos) { return reinterpret_cast<Node*>(pos); }
+
+  // Links a new node holding a copy of value between prev and next (null at an end).
+  POSITION Link(const T& value, Node* prev, Node* next) {
+    Node* node = new Node{value, prev, next};
+    if (prev)
+      prev->next = node;
+    else
+      m_head = node;
+    if (next)
+      next->prev = node;
+    else
+      m_tail = node;
+    ++m_count;
+    return ToPos(node);
+  }
 
   int m_count = 0;
   Node* m_head = nullptr;
