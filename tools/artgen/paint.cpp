@@ -212,6 +212,21 @@ void Noise(cairo_t* cr, double amount, unsigned seed) {
   cairo_surface_mark_dirty(surface);
 }
 
+// A one-pixel rounded edge around a vertical gradient, with an optional
+// gloss over the upper 45 percent (gloss is its starting opacity).
+static void EdgedFace(cairo_t* cr, int w, int h, double radius, const Colour& edge, const Colour& top,
+                      const Colour& bottom, double gloss) {
+  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
+  SetColour(cr, edge);
+  cairo_fill(cr);
+  cairo_save(cr);
+  RoundRect(cr, 1.5, 1.5, w - 3, h - 3, std::max(0.0, radius - 1));
+  cairo_clip(cr);
+  FillVertical(cr, 0, 0, w, h, top, bottom);
+  if (gloss > 0) FillVertical(cr, 0, 1, w, h * 0.45, Hex(0xFFF0D0, gloss), Hex(0xFFF0D0, 0.0));
+  cairo_restore(cr);
+}
+
 void ButtonFace(cairo_t* cr, int w, int h, State s, double radius) {
   Colour top = pal::kButtonTop, bottom = pal::kButtonBottom, edge = pal::kButtonEdge;
   double shine = 0.45;
@@ -230,16 +245,7 @@ void ButtonFace(cairo_t* cr, int w, int h, State s, double radius) {
       shine = 0.2;
       break;
   }
-  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
-  SetColour(cr, edge);
-  cairo_fill(cr);
-  cairo_save(cr);
-  RoundRect(cr, 1.5, 1.5, w - 3, h - 3, std::max(0.0, radius - 1));
-  cairo_clip(cr);
-  FillVertical(cr, 0, 0, w, h, top, bottom);
-  // Upper gloss.
-  FillVertical(cr, 0, 1, w, h * 0.45, Hex(0xFFF0D0, shine * 0.5), Hex(0xFFF0D0, 0.0));
-  cairo_restore(cr);
+  EdgedFace(cr, w, h, radius, edge, top, bottom, shine * 0.5);
   cairo_set_line_width(cr, 1);
   if (s == State::Pushed) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
@@ -267,14 +273,7 @@ void LightButtonFace(cairo_t* cr, int w, int h, State s, double radius) {
     case State::Pushed: top = Hex(0xF2C050), bottom = Hex(0xFFE08A); edge = Hex(0x6A2A00); break;
     case State::Disabled: top = Hex(0xC8BEAE), bottom = Hex(0xAEA290); edge = Hex(0x6A6050); break;
   }
-  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
-  SetColour(cr, edge);
-  cairo_fill(cr);
-  cairo_save(cr);
-  RoundRect(cr, 1.5, 1.5, w - 3, h - 3, std::max(0.0, radius - 1));
-  cairo_clip(cr);
-  FillVertical(cr, 0, 0, w, h, top, bottom);
-  cairo_restore(cr);
+  EdgedFace(cr, w, h, radius, edge, top, bottom, 0);
   if (s != State::Pushed) {
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
