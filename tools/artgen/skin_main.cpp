@@ -112,6 +112,26 @@ DrawFn Separator() {
   };
 }
 
+// A rounded one-pixel edge, then a vertical gradient over the canvas (the
+// gradient's rectangle joins the inner outline, so the two fill together).
+void EdgedGradient(cairo_t* cr, int w, int h, double outer, double inner, const Colour& edge, const Colour& top,
+                   const Colour& bottom) {
+  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, outer);
+  SetColour(cr, edge);
+  cairo_fill(cr);
+  RoundRect(cr, 1.5, 1.5, w - 3, h - 3, inner);
+  FillVertical(cr, 0, 0, w, h, top, bottom);
+  cairo_fill(cr);
+}
+
+// A dark square edge around a vertical gradient one pixel in.
+void InsetPlate(cairo_t* cr, int w, int h, const Colour& top, const Colour& bottom) {
+  cairo_rectangle(cr, 0, 0, w, h);
+  SetColour(cr, Hex(0x1A0A02));
+  cairo_fill(cr);
+  FillVertical(cr, 1, 1, w - 2, h - 2, top, bottom);
+}
+
 void TitleBand(cairo_t* cr, int w, int h) {
   WoodGrain(cr, 0, 0, w, h, Hex(0x2A150A), 7, 0.8);
   FillVertical(cr, 0, 0, w, h, Hex(0xFFFFFF, 0.06), Hex(0x000000, 0.25));
@@ -314,10 +334,7 @@ void AvatarFrame(cairo_t* cr, int w, int h) {
 
 // Score frame: two parchment plates (score at y 12, pips at y 31).
 void ScoreFrame(cairo_t* cr, int w, int h) {
-  cairo_rectangle(cr, 0, 0, w, h);
-  SetColour(cr, Hex(0x1A0A02));
-  cairo_fill(cr);
-  FillVertical(cr, 1, 1, w - 2, h - 2, Hex(0xF4E4C0), Hex(0xD8BE8C));
+  InsetPlate(cr, w, h, Hex(0xF4E4C0), Hex(0xD8BE8C));
   cairo_rectangle(cr, 1, 21, w - 2, 1);
   SetColour(cr, Hex(0x8A6238));
   cairo_fill(cr);
@@ -534,21 +551,13 @@ void MessageBox(cairo_t* cr, int w, int h) {
 
 DrawFn ChatLine() {
   return [](cairo_t* cr, int w, int h) {
-    cairo_rectangle(cr, 0, 0, w, h);
-    SetColour(cr, Hex(0x1A0A02));
-    cairo_fill(cr);
-    FillVertical(cr, 1, 1, w - 2, h - 2, Hex(0xE8D4A6), Hex(0xF6EAD0));
+    InsetPlate(cr, w, h, Hex(0xE8D4A6), Hex(0xF6EAD0));
   };
 }
 
 DrawFn PlayerFrame() {
   return [](cairo_t* cr, int w, int h) {
-    RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    SetColour(cr, Hex(0x1A0A02));
-    cairo_fill(cr);
-    RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 2.5);
-    FillVertical(cr, 0, 0, w, h, Hex(0xC08850), Hex(0x6A3414));
-    cairo_fill(cr);
+    EdgedGradient(cr, w, h, 3, 2.5, Hex(0x1A0A02), Hex(0xC08850), Hex(0x6A3414));
     cairo_rectangle(cr, 3, 3, w - 6, h - 6);
     SetColour(cr, Hex(0x30261C));
     cairo_fill(cr);
@@ -691,12 +700,7 @@ DrawFn SliderTrack(bool level) {
 
 DrawFn SliderThumb() {
   return [](cairo_t* cr, int w, int h) {
-    RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 2);
-    SetColour(cr, Hex(0x2A1000));
-    cairo_fill(cr);
-    RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 1.5);
-    FillVertical(cr, 0, 0, w, h, Hex(0xFFF0C8), Hex(0xC89A58));
-    cairo_fill(cr);
+    EdgedGradient(cr, w, h, 2, 1.5, Hex(0x2A1000), Hex(0xFFF0C8), Hex(0xC89A58));
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgba(cr, 0.3, 0.15, 0, 0.6);
     for (int i = -1; i <= 1; ++i) {
@@ -721,12 +725,7 @@ DrawFn LightPanel() {
 
 DrawFn TableRow() {
   return [](cairo_t* cr, int w, int h) {
-    RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
-    SetColour(cr, Hex(0x1E0C02));
-    cairo_fill(cr);
-    RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 3);
-    FillVertical(cr, 0, 0, w, h, Hex(0xF6E8C8), Hex(0xDCC08E));
-    cairo_fill(cr);
+    EdgedGradient(cr, w, h, 4, 3, Hex(0x1E0C02), Hex(0xF6E8C8), Hex(0xDCC08E));
     cairo_rectangle(cr, 6, 24, w - 12, 1);
     SetColour(cr, Hex(0xB08A58));
     cairo_fill(cr);
@@ -744,10 +743,7 @@ DrawFn FrameBorder() {
 
 DrawFn AvatarBack() {
   return [](cairo_t* cr, int w, int h) {
-    cairo_rectangle(cr, 0, 0, w, h);
-    SetColour(cr, Hex(0x1A0A02));
-    cairo_fill(cr);
-    FillVertical(cr, 1, 1, w - 2, h - 2, Hex(0x6A4A30), Hex(0x3A2414));
+    InsetPlate(cr, w, h, Hex(0x6A4A30), Hex(0x3A2414));
   };
 }
 
@@ -1009,12 +1005,7 @@ void BuildMainSkin(Sheet& s) {
   // Voice message dialog.
   s.Add("wndPttBox", 20, 60, 200, 160, K, LightPanel());
   s.Add("wndPttTimerBox", 40, 80, 160, 30, K, [](cairo_t* cr, int w, int h) {
-    RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    SetColour(cr, Hex(0x3A1A08));
-    cairo_fill(cr);
-    RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 2);
-    FillVertical(cr, 0, 0, w, h, Hex(0xF8F0DC), Hex(0xE8D4A8));
-    cairo_fill(cr);
+    EdgedGradient(cr, w, h, 3, 2, Hex(0x3A1A08), Hex(0xF8F0DC), Hex(0xE8D4A8));
   });
   s.Add("wndPttStatusPlay", 42, 87, 16, 16, K, PttStatus(1));
   s.Add("wndPttStatusStop", 42, 87, 16, 16, K, PttStatus(0));
