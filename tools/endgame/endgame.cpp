@@ -207,6 +207,7 @@ int CmdTrainBearoff(const Args& a) {
   s.rate = static_cast<float>(a.Real("rate", 0.002));
   s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
   s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
+  s.squaredError = a.Get("loss") == "squared";
   s.seed = a.Int("seed", 1);
   NetTrainer trainer(net, EncodeBearoffInputs, s);
   double best = 1e9;
@@ -430,6 +431,7 @@ int CmdTrainRace(const Args& a) {
   s.rate = static_cast<float>(a.Real("rate", 0.001));
   s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
   s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
+  s.squaredError = a.Get("loss") == "squared";
   s.seed = a.Int("seed", 1);
   NetTrainer trainer(net, EncodeRaceInputs, s);
   double best = 1e9;
@@ -524,6 +526,7 @@ void Usage() {
                "usage: endgame table --out FILE [--threads N]\n"
                "       endgame train-bearoff --out NET [--table FILE] [--large N] [--epochs N] [--init NET]\n"
                "                             [--rate R] [--final-rate R] [--batch N] [--exact-repeat K]\n"
+               "                             [--small-boost N] [--hidden-rate F] [--loss squared]\n"
                "       endgame bearoff-mae [--table FILE] (--net NET | --weights FILE)\n"
                "       endgame race-data --weights FILE [--race NET] [--bearoff NET] [--table FILE] --out FILE\n"
                "                         [--positions N] [--rollouts G] [--share S]\n"

@@ -33,7 +33,8 @@ std::vector<float>* Params(NeuralNet& net, int k) {
 }
 
 // Adds the loss gradient of one sample to g; returns its cross-entropy.
-double AccumulateGradient(const NeuralNet& net, const float* inputs, const float* target, NetArrays& g) {
+double AccumulateGradient(const NeuralNet& net, const float* inputs, const float* target, bool squared,
+                          NetArrays& g) {
   alignas(32) float hidden[kHiddenUnits];
   float out[kOutputs];
   net.EvaluateWithHidden(inputs, hidden, out);
@@ -43,7 +44,8 @@ double AccumulateGradient(const NeuralNet& net, const float* inputs, const float
   for (unsigned k = 0; k < kOutputs; ++k) {
     const float o = std::clamp(out[k], 1e-6f, 1.0f - 1e-6f);
     loss -= target[k] * std::log(o) + (1.0f - target[k]) * std::log(1.0f - o);
-    const float d = out[k] - target[k];  // cross-entropy gradient at the output sum
+    // Gradient at the output sum: cross-entropy, or squared error through the sigmoid.
+    const float d = squared ? (out[k] - target[k]) * out[k] * (1.0f - out[k]) * 4.0f : out[k] - target[k];
     float* gw = g.a[1].data() + k * kHiddenUnits;
     const float* row = ow + k * kHiddenUnits;
     for (unsigned j = 0; j < kHiddenUnits; ++j) {
@@ -115,7 +117,7 @@ void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::fu
       for (size_t i = begin + t * n / threads; i < begin + (t + 1) * n / threads; ++i) {
         const TrainingSample& s = samples[order[i]];
         m_encoder(SamplePosition(s), inputs);
-        losses[t] += AccumulateGradient(m_net, inputs, s.target, grads[t]);
+        losses[t] += AccumulateGradient(m_net, inputs, s.target, m_settings.squaredError, grads[t]);
       }
       sync.arrive_and_wait();
       // Phase 2: each thread sums and applies its slice of every array.

@@ -27,10 +27,11 @@ struct TrainerSettings {
   float rate = 0.002f;       // Adam step at the start
   float finalRate = 0.0001f;  // reached at the last epoch (geometric decay)
   float hiddenRateScale = 3.0f;  // hidden sums are scaled by 0.1: larger steps there
+  bool squaredError = false;     // squared error instead of cross-entropy (weighs the middle more)
   uint64_t seed = 1;
 };
 
-// Mini-batch Adam on the cross-entropy of the five sigmoid outputs, the
+// Mini-batch Adam on the cross-entropy (or squared error) of the five sigmoid outputs, the
 // batch shared out over the threads. The forward pass is the engine's own
 // (NeuralNet::EvaluateWithHidden), so the net is trained for exactly the
 // sigmoid it is played with. After each epoch `report` gets the epoch and
