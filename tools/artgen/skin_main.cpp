@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace artgen {
@@ -750,6 +751,18 @@ DrawFn AvatarBack() {
 }  // namespace
 
 void BuildMainSkin(Sheet& s) {
+  // An entry drawn in its normal and pushed states, and disabled where that
+  // suffix is given; each screen names the states with its own suffixes.
+  auto states = [&](const std::string& name, int x, int y, int w, int h, const char* pushed, const char* disabled,
+                    const std::function<DrawFn(State)>& draw) {
+    s.Add(name, x, y, w, h, K, draw(State::Normal));
+    s.Add(name + pushed, x, y, w, h, K, draw(State::Pushed));
+    if (disabled) s.Add(name + disabled, x, y, w, h, K, draw(State::Disabled));
+  };
+  auto plain = [](State st) { return Btn(st); };
+  auto arrow = [](int dir) { return [dir](State st) { return ArrowBtn(dir, st); }; };
+  auto compact = [](State st) { return Btn(st, "", 9, 3); };
+
   // Screen furniture shared by every screen.
   s.Add("wndBackgroundTitle", 0, 0, 240, 28, NK, TitleBand);
   // Menu buttons, BACK buttons and caption buttons are captions on the screen
@@ -768,9 +781,7 @@ void BuildMainSkin(Sheet& s) {
   s.Add("wndGBCheckerBlack_HL", 0, 0, 16, 16, K, CheckerPic(true, true));
   s.Add("wndGBCheckerWhiteBear", 10, 205, 5, 13, K, TrayChecker(false));
   s.Add("wndGBCheckerBlackBear", 141, 205, 5, 13, K, TrayChecker(true));
-  s.Add("wndGBCube", 111, 90, 18, 18, K, Cube(State::Normal));
-  s.Add("wndGBCubePushed", 111, 90, 18, 18, K, Cube(State::Pushed));
-  s.Add("wndGBCubeDis", 111, 90, 18, 18, K, Cube(State::Disabled));
+  states("wndGBCube", 111, 90, 18, 18, "Pushed", "Dis", Cube);
   s.Add("wndGBCursor", 175, 91, 16, 19, K, Cursor(false));
   s.Add("wndGBCursorPushed", 175, 91, 16, 19, K, Cursor(true));
   for (int v = 1; v <= 6; ++v) {
@@ -778,11 +789,8 @@ void BuildMainSkin(Sheet& s) {
     s.Add("wndGBDice" + std::to_string(v), x, 88, 24, 24, K, Die(v));
   }
   for (int f = 1; f <= 7; ++f) s.Add("wndGBDiceAnim" + std::to_string(f), 159, 88, 24, 24, K, DieTumble(f));
-  s.Add("wndGBButton1", 149, 89, 64, 22, K, Btn(State::Normal, "ROLL", 11));
-  s.Add("wndGBButton1Pushed", 149, 89, 64, 22, K, Btn(State::Pushed, "ROLL", 11));
-  s.Add("wndGBButton1Dis", 149, 89, 64, 22, K, Btn(State::Disabled, "ROLL", 11));
-  s.Add("wndGBButton2", 149, 89, 64, 22, K, Btn(State::Normal, "DONE", 11));
-  s.Add("wndGBButton2Pushed", 149, 89, 64, 22, K, Btn(State::Pushed, "DONE", 11));
+  states("wndGBButton1", 149, 89, 64, 22, "Pushed", "Dis", [](State st) { return Btn(st, "ROLL", 11); });
+  states("wndGBButton2", 149, 89, 64, 22, "Pushed", nullptr, [](State st) { return Btn(st, "DONE", 11); });
   s.Add("wndGBPlayerMy", 3, 227, 112, 45, K, PlayerPanel);
   s.Add("wndGBPlayer", 125, 227, 112, 45, K, PlayerPanel);
   s.Add("wndGBPlayerMyAvatar", 6, 230, 37, 39, NK, AvatarFrame);
@@ -798,26 +806,17 @@ void BuildMainSkin(Sheet& s) {
   s.Add("wndGBTimer", 14, 88, 88, 24, K, ClockBox);
   s.Add("wndGBTimerProgress1", 16, 90, 84, 10, NK, ClockBar(false));
   s.Add("wndGBTimerProgress2", 16, 100, 84, 10, NK, ClockBar(true));
-  s.Add("wndGBPlayBot", 131, 237, 62, 24, K, Btn(State::Normal, "PLAY BOT", 9));
-  s.Add("wndGBPlayBot_HL", 131, 237, 62, 24, K, Btn(State::Pushed, "PLAY BOT", 9));
-  s.Add("wndGBPlayBot_Dis", 131, 237, 62, 24, K, Btn(State::Disabled, "PLAY BOT", 9));
-  s.Add("wndGBPtt", 211, 275, 20, 19, K, [](cairo_t* cr, int w, int h) {
-    ButtonFace(cr, w, h, State::Normal, 2);
-    Microphone(cr, w / 2.0, h / 2.0, 11, pal::kCream);
-  });
-  s.Add("wndGBPttActive", 211, 275, 20, 19, K, [](cairo_t* cr, int w, int h) {
-    ButtonFace(cr, w, h, State::Pushed, 2);
-    Microphone(cr, w / 2.0, h / 2.0, 11, Hex(0xFF6040));
-  });
-  s.Add("wndGBPttDisabled", 211, 275, 20, 19, K, [](cairo_t* cr, int w, int h) {
-    ButtonFace(cr, w, h, State::Disabled, 2);
-    Microphone(cr, w / 2.0, h / 2.0, 11, Hex(0xB0A494));
+  states("wndGBPlayBot", 131, 237, 62, 24, "_HL", "_Dis", [](State st) { return Btn(st, "PLAY BOT", 9); });
+  states("wndGBPtt", 211, 275, 20, 19, "Active", "Disabled", [](State st) -> DrawFn {
+    Colour mic = st == State::Normal ? pal::kCream : st == State::Pushed ? Hex(0xFF6040) : Hex(0xB0A494);
+    return [=](cairo_t* cr, int w, int h) {
+      ButtonFace(cr, w, h, st, 2);
+      Microphone(cr, w / 2.0, h / 2.0, 11, mic);
+    };
   });
   // Toolbar toggles and popups.
-  s.Add("wndGBToolbarGame", 3, 296, 112, 20, K, Btn(State::Normal));
-  s.Add("wndGBToolbarGameActive", 3, 296, 112, 20, K, Btn(State::Pushed));
-  s.Add("wndGBToolbarMenu", 125, 296, 112, 20, K, Btn(State::Normal));
-  s.Add("wndGBToolbarMenuActive", 125, 296, 112, 20, K, Btn(State::Pushed));
+  states("wndGBToolbarGame", 3, 296, 112, 20, "Active", nullptr, plain);
+  states("wndGBToolbarMenu", 125, 296, 112, 20, "Active", nullptr, plain);
   s.Add("wndGBToolbarGameO", 3, 233, 114, 63, K, PopupPanel);
   s.Add("wndGBToolbarGameS", 3, 215, 114, 81, K, PopupPanel);
   s.Add("wndGBToolbarMenuO", 123, 107, 114, 189, K, PopupPanel);
@@ -836,8 +835,7 @@ void BuildMainSkin(Sheet& s) {
 
   // Message box.
   s.Add("wndMessageBox", 11, 97, 218, 126, K, MessageBox);
-  s.Add("wndMessageBoxButton", 14, 94, 87, 22, K, Btn(State::Normal));
-  s.Add("wndMessageBoxButtonPushed", 14, 94, 87, 22, K, Btn(State::Pushed));
+  states("wndMessageBoxButton", 14, 94, 87, 22, "Pushed", nullptr, plain);
   for (int f = 1; f <= 4; ++f) {
     s.Add("wndMessageBoxConnectionProgressRed" + std::to_string(f), 184, 14, 24, 24, K, Progress(false, f - 1));
     s.Add("wndMessageBoxConnectionProgressGreen" + std::to_string(f), 184, 14, 24, 24, K, Progress(true, f - 1));
@@ -850,9 +848,7 @@ void BuildMainSkin(Sheet& s) {
   for (int i = 1; i < 6; ++i) s.AddCopy("wndHelpButton" + std::to_string(i + 1), helpX[i], 262, "wndHelpButton1");
   s.Add("wndHelpButtonPushed", 27, 262, 21, 11, K, LightBtn(State::Normal, 3));
   auto arrows = [&](const std::string& base, int x, int y, int w, int h, int dir, bool disabled) {
-    s.Add(base, x, y, w, h, K, ArrowBtn(dir, State::Normal));
-    s.Add(base + "Active", x, y, w, h, K, ArrowBtn(dir, State::Pushed));
-    if (disabled) s.Add(base + "Disabled", x, y, w, h, K, ArrowBtn(dir, State::Disabled));
+    states(base, x, y, w, h, "Active", disabled ? "Disabled" : nullptr, arrow(dir));
   };
   arrows("wndChatLogUp", 217, 106, 10, 13, 2, true);
   arrows("wndChatLogDown", 217, 163, 10, 13, 3, true);
@@ -868,12 +864,8 @@ void BuildMainSkin(Sheet& s) {
   box("wndGameOptionsGamesDouble", 14, 50, false, false);
   box("wndGameOptionsGamesSingle", 14, 70, true, true);
   box("wndGameOptionsGamesMatch", 14, 90, true, true);
-  s.Add("wndGameOptionsGamesPointLeft", 110, 90, 14, 16, K, ArrowBtn(0, State::Normal));
-  s.Add("wndGameOptionsGamesPointLeftPushed", 110, 90, 14, 16, K, ArrowBtn(0, State::Pushed));
-  s.Add("wndGameOptionsGamesPointLeftDisabled", 110, 90, 14, 16, K, ArrowBtn(0, State::Disabled));
-  s.Add("wndGameOptionsGamesPointRight", 162, 90, 14, 16, K, ArrowBtn(1, State::Normal));
-  s.Add("wndGameOptionsGamesPointRightPushed", 162, 90, 14, 16, K, ArrowBtn(1, State::Pushed));
-  s.Add("wndGameOptionsGamesPointRightDisabled", 162, 90, 14, 16, K, ArrowBtn(1, State::Disabled));
+  states("wndGameOptionsGamesPointLeft", 110, 90, 14, 16, "Pushed", "Disabled", arrow(0));
+  states("wndGameOptionsGamesPointRight", 162, 90, 14, 16, "Pushed", "Disabled", arrow(1));
   s.Add("wndGameOptionsSeparator2", 10, 122, 220, 2, NK, Separator());
   box("wndGameOptionsDeviceBeginner", 14, 132, true, true);
   box("wndGameOptionsDeviceAdvanced", 124, 132, true, true);
@@ -906,29 +898,22 @@ void BuildMainSkin(Sheet& s) {
   box("wndOptionCheckBoxMyPicture", 118, 133, false, false);
   box("wndOptionCheckBoxVoice", 12, 153, false, false);
   s.Add("wndOptionAvatarBox", 10, 176, 220, 44, K, LightPanel());
-  s.Add("wndOptionAvatarLeft", 15, 188, 20, 20, K, ArrowBtn(0, State::Normal));
-  s.Add("wndOptionAvatarLeftActive", 15, 188, 20, 20, K, ArrowBtn(0, State::Pushed));
-  s.Add("wndOptionAvatarRight", 205, 188, 20, 20, K, ArrowBtn(1, State::Normal));
-  s.Add("wndOptionAvatarRightActive", 205, 188, 20, 20, K, ArrowBtn(1, State::Pushed));
+  states("wndOptionAvatarLeft", 15, 188, 20, 20, "Active", nullptr, arrow(0));
+  states("wndOptionAvatarRight", 205, 188, 20, 20, "Active", nullptr, arrow(1));
   const int frameX[5] = {40, 70, 102, 142, 172};
   for (int i = 0; i < 5; ++i) {
     bool centre = i == 2;
     s.Add("wndOptionAvatarFrame" + std::to_string(i + 1), frameX[i], centre ? 185 : 189, centre ? 35 : 25,
           centre ? 26 : 18, K, FrameBorder());
   }
-  const char* optionCaptions[3] = {"DOWNLOAD", "REMOVE", "BROWSE"};
+  // DOWNLOAD, REMOVE and BROWSE: captions on the screen; BROWSE is never disabled.
   const int optionX[3] = {12, 85, 158};
-  for (int i = 0; i < 3; ++i) {
-    std::string n = "wndOptionButton" + std::to_string(i + 1);
-    (void)optionCaptions;
-    s.Add(n, optionX[i], 228, 70, 18, K, Btn(State::Normal));
-    s.Add(n + "Pushed", optionX[i], 228, 70, 18, K, Btn(State::Pushed));
-    if (i < 2) s.Add(n + "Disable", optionX[i], 228, 70, 18, K, Btn(State::Disabled));
-  }
+  for (int i = 0; i < 3; ++i)
+    states("wndOptionButton" + std::to_string(i + 1), optionX[i], 228, 70, 18, "Pushed", i < 2 ? "Disable" : nullptr,
+           plain);
 
   // Login screen and keyboard.
-  s.Add("wndLoginGuest", 86, 93, 53, 21, K, Btn(State::Normal));
-  s.Add("wndLoginGuestPushed", 86, 93, 53, 21, K, Btn(State::Pushed));
+  states("wndLoginGuest", 86, 93, 53, 21, "Pushed", nullptr, plain);
   s.Add("wndLoginRememberMeCheckBox", 86, 163, 16, 13, K, Tick(false, false, false));
   s.Add("wndLoginRememberMeCheckBoxActive", 86, 163, 16, 13, K, Tick(false, true, false));
   s.Add("wndKeyboardNormal", 7, 199, 204, 84, K, Keyboard(false, false));
@@ -936,46 +921,35 @@ void BuildMainSkin(Sheet& s) {
   s.Add("wndKeyboardCapsLock", 7, 199, 204, 84, K, Keyboard(true, false));
   s.Add("wndKeyboardCapsLockActive", 7, 199, 204, 84, K, Keyboard(true, true));
   s.Add("wndKeyboardMask", 7, 199, 204, 84, kWhiteKey, KeyboardMask);
-  s.Add("wndKeyboardClose", 209, 201, 22, 65, K, KeyboardClose(State::Normal));
-  s.Add("wndKeyboardCloseActive", 209, 201, 22, 65, K, KeyboardClose(State::Pushed));
-  s.Add("wndKeyboardCloseDisabled", 209, 201, 22, 65, K, KeyboardClose(State::Disabled));
+  states("wndKeyboardClose", 209, 201, 22, 65, "Active", "Disabled", KeyboardClose);
 
   // Chat screen.
   s.Add("wndChatMyPlayer", 5, 51, 41, 43, K, PlayerFrame());
   s.Add("wndChatPlayer", 190, 51, 41, 43, K, PlayerFrame());
-  s.Add("wndChatSmiles", 12, 267, 15, 14, K, IconBtn(0, State::Normal));
-  s.Add("wndChatSmilesActive", 12, 267, 15, 14, K, IconBtn(0, State::Pushed));
-  s.Add("wndChatMyChat", 31, 267, 19, 14, K, IconBtn(1, State::Normal));
-  s.Add("wndChatMyChatActive", 31, 267, 19, 14, K, IconBtn(1, State::Pushed));
-  s.Add("wndChatEditMyChat", 210, 267, 21, 14, K, IconBtn(2, State::Normal));
-  s.Add("wndChatEditMyChatActive", 210, 267, 21, 14, K, IconBtn(2, State::Pushed));
+  auto icon = [](int i) { return [i](State st) { return IconBtn(i, st); }; };
+  states("wndChatSmiles", 12, 267, 15, 14, "Active", nullptr, icon(0));
+  states("wndChatMyChat", 31, 267, 19, 14, "Active", nullptr, icon(1));
+  states("wndChatEditMyChat", 210, 267, 21, 14, "Active", nullptr, icon(2));
 
   // Table lobby.
   s.Add("wndJoinBlank", 6, 64, 212, 52, K, TableRow());
-  s.Add("wndJoinJoin1", 10, 67, 72, 20, K, Btn(State::Normal, "", 9, 3));
-  s.Add("wndJoinJoin1Pushed", 10, 67, 72, 20, K, Btn(State::Pushed, "", 9, 3));
-  s.Add("wndJoinJoin1Disabled", 10, 67, 72, 20, K, Btn(State::Disabled, "", 9, 3));
-  s.Add("wndJoinJoin2", 142, 67, 72, 20, K, Btn(State::Normal, "", 9, 3));
-  s.Add("wndJoinJoin2Pushed", 142, 67, 72, 20, K, Btn(State::Pushed, "", 9, 3));
-  s.Add("wndJoinJoin2Disabled", 142, 67, 72, 20, K, Btn(State::Disabled, "", 9, 3));
+  states("wndJoinJoin1", 10, 67, 72, 20, "Pushed", "Disabled", compact);
+  states("wndJoinJoin2", 142, 67, 72, 20, "Pushed", "Disabled", compact);
   for (int b = 1; b <= 6; ++b) s.Add("wndJoinRatings" + std::to_string(b), b == 2 ? 124 : 86, 70, 14, 14, K, Badge(b - 1));
   arrows("wndJoinScrollUp", 221, 64, 16, 16, 2, true);
   arrows("wndJoinScrollDown", 221, 224, 16, 16, 3, true);
-  s.Add("wndJoinFilter", 6, 29, 70, 15, K, Btn(State::Normal, "", 9, 3));
-  s.Add("wndJoinFilterActive", 6, 29, 70, 15, K, Btn(State::Pushed, "", 9, 3));
-  s.Add("wndJoinCreate", 85, 29, 70, 15, K, Btn(State::Normal, "", 9, 3));
-  s.Add("wndJoinCreateActive", 85, 29, 70, 15, K, Btn(State::Pushed, "", 9, 3));
-  s.Add("wndJoinRefresh", 164, 29, 70, 15, K, Btn(State::Normal, "", 9, 3));
-  s.Add("wndJoinRefreshActive", 164, 29, 70, 15, K, Btn(State::Pushed, "", 9, 3));
+  states("wndJoinFilter", 6, 29, 70, 15, "Active", nullptr, compact);
+  states("wndJoinCreate", 85, 29, 70, 15, "Active", nullptr, compact);
+  states("wndJoinRefresh", 164, 29, 70, 15, "Active", nullptr, compact);
   s.Add("wndJoinBoxTop", 4, 46, 232, 238, K, LightPanel());
   for (const std::string panel : {"Filter", "Create"}) {
     const std::string p = "wndJoin" + panel;
     s.Add(p + "TextSeries", 14, 54, 100, 14, K, Label("GAME TYPE"));
     s.Add(p + "TextTimer", 14, 100, 100, 14, K, Label("MOVE TIMER"));
     s.Add(p + "TextStake", 14, 146, 100, 14, K, Label("STAKE"));
+    auto light = [](State st) { return LightBtn(st); };
     auto toggle = [&](const std::string& n, int x, int y, int w, bool underscore) {
-      s.Add(p + n, x, y, w, 18, K, LightBtn(State::Normal));
-      s.Add(p + n + (underscore ? "_Active" : "Active"), x, y, w, 18, K, LightBtn(State::Pushed));
+      states(p + n, x, y, w, 18, underscore ? "_Active" : "Active", nullptr, light);
     };
     toggle("CheckBoxGameSingle", 14, 72, 70, true);
     toggle("CheckBoxGameMatch", 90, 72, 70, true);
@@ -983,20 +957,15 @@ void BuildMainSkin(Sheet& s) {
     toggle("CheckBoxTimerSlow", 66, 118, 48, true);
     toggle("CheckBoxTimerNormal", 118, 118, 48, true);
     toggle("CheckBoxTimerFast", 170, 118, 48, true);
-    s.Add(p + "StakeLeft", 14, 164, 16, 16, K, ArrowBtn(0, State::Normal));
-    s.Add(p + "StakeLeftPushed", 14, 164, 16, 16, K, ArrowBtn(0, State::Pushed));
-    s.Add(p + "StakeRight", 188, 164, 16, 16, K, ArrowBtn(1, State::Normal));
-    s.Add(p + "StakeRightPushed", 188, 164, 16, 16, K, ArrowBtn(1, State::Pushed));
+    states(p + "StakeLeft", 14, 164, 16, 16, "Pushed", nullptr, arrow(0));
+    states(p + "StakeRight", 188, 164, 16, 16, "Pushed", nullptr, arrow(1));
     s.Add(p + "StakeSlider", 34, 164, 150, 16, K, SliderTrack(false));
     s.Add(p + "StakeSliderNew", 34, 164, 150, 16, K, SliderTrack(true));
     s.Add(p + "StakeSliderThumb", 34, 164, 10, 16, K, SliderThumb());
-    s.Add(p + "Done", 80, 252, 80, 22, K, LightBtn(State::Normal));
-    s.Add(p + "DoneActive", 80, 252, 80, 22, K, LightBtn(State::Pushed));
+    states(p + "Done", 80, 252, 80, 22, "Active", nullptr, light);
   }
-  s.Add("wndJoinCreateCheckBoxGameMatch_Left", 164, 73, 14, 16, K, ArrowBtn(0, State::Normal));
-  s.Add("wndJoinCreateCheckBoxGameMatch_LeftPushed", 164, 73, 14, 16, K, ArrowBtn(0, State::Pushed));
-  s.Add("wndJoinCreateCheckBoxGameMatch_Right", 206, 73, 14, 16, K, ArrowBtn(1, State::Normal));
-  s.Add("wndJoinCreateCheckBoxGameMatch_RightPushed", 206, 73, 14, 16, K, ArrowBtn(1, State::Pushed));
+  states("wndJoinCreateCheckBoxGameMatch_Left", 164, 73, 14, 16, "Pushed", nullptr, arrow(0));
+  states("wndJoinCreateCheckBoxGameMatch_Right", 206, 73, 14, 16, "Pushed", nullptr, arrow(1));
 
   // Player information popup: frames one pixel around the 68 x 50 pictures.
   s.Add("wndPlayerInfoAvatarBg1", 14, 122, 70, 52, NK, AvatarBack());
@@ -1013,13 +982,9 @@ void BuildMainSkin(Sheet& s) {
   const char* ptt[3] = {"Play", "Stop", "Record"};
   const int pttX[3] = {36, 96, 156};
   for (int i = 0; i < 3; ++i) {
-    std::string b = std::string("wndPttButton") + ptt[i], ic = std::string("wndPtt") + ptt[i];
-    s.Add(b, pttX[i], 140, 48, 40, K, Btn(State::Normal));
-    s.Add(b + "Active", pttX[i], 140, 48, 40, K, Btn(State::Pushed));
-    s.Add(b + "Disabled", pttX[i], 140, 48, 40, K, Btn(State::Disabled));
-    s.Add(ic, pttX[i] + 14, 150, 20, 20, K, PttIcon(i, State::Normal));
-    s.Add(ic + "Pushed", pttX[i] + 14, 150, 20, 20, K, PttIcon(i, State::Pushed));
-    s.Add(ic + "Disabled", pttX[i] + 14, 150, 20, 20, K, PttIcon(i, State::Disabled));
+    states(std::string("wndPttButton") + ptt[i], pttX[i], 140, 48, 40, "Active", "Disabled", plain);
+    states(std::string("wndPtt") + ptt[i], pttX[i] + 14, 150, 20, 20, "Pushed", "Disabled",
+           [i](State st) { return PttIcon(i, st); });
   }
 
   // Picture browsing and download pages: first, previous, next, last.
