@@ -103,21 +103,20 @@ void BuildSplashSkin(Sheet& s) {
     GoldText(cr, "BACKGAMMON", 19, w / 2.0, h / 2.0);
   });
   s.Add("wndSplashMultiplayer", 60, 152, 120, 20, K, [](cairo_t* cr, int w, int h) {
-    cairo_move_to(cr, 0, 2);
-    cairo_line_to(cr, w, 2);
-    cairo_line_to(cr, w - 8, h / 2.0);
-    cairo_line_to(cr, w, h - 2);
-    cairo_line_to(cr, 0, h - 2);
-    cairo_line_to(cr, 8, h / 2.0);
-    cairo_close_path(cr);
+    // The ribbon's outline with notched ends: the path under the darker
+    // gradient, then the clip of the lighter one.
+    auto ribbon = [&] {
+      cairo_move_to(cr, 0, 2);
+      cairo_line_to(cr, w, 2);
+      cairo_line_to(cr, w - 8, h / 2.0);
+      cairo_line_to(cr, w, h - 2);
+      cairo_line_to(cr, 0, h - 2);
+      cairo_line_to(cr, 8, h / 2.0);
+      cairo_close_path(cr);
+    };
+    ribbon();
     FillVertical(cr, 0, 0, w, h, Hex(0xB8321E), Hex(0x7A1A0E));
-    cairo_move_to(cr, 0, 2);
-    cairo_line_to(cr, w, 2);
-    cairo_line_to(cr, w - 8, h / 2.0);
-    cairo_line_to(cr, w, h - 2);
-    cairo_line_to(cr, 0, h - 2);
-    cairo_line_to(cr, 8, h / 2.0);
-    cairo_close_path(cr);
+    ribbon();
     cairo_clip(cr);
     FillVertical(cr, 0, 0, w, h, Hex(0xD8422A), Hex(0x7A1A0E));
     cairo_reset_clip(cr);
