@@ -151,6 +151,15 @@ struct FaceLook {
   bool glasses, beard;
 };
 
+// Adds an arc from a0 to a1 of the ellipse with radii rx and ry around (cx, cy).
+static void EllipseArc(cairo_t* cr, double cx, double cy, double rx, double ry, double a0, double a1) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  cairo_arc(cr, 0, 0, 1, a0, a1);
+  cairo_restore(cr);
+}
+
 static void Portrait(cairo_t* cr, int w, int h, const FaceLook& f) {
   FillVertical(cr, 0, 0, w, h, Hex(f.background), Hex(f.background, 1.0));
   cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.5, h * 0.3, 4, w * 0.5, h * 0.5, w * 0.7);
@@ -178,21 +187,13 @@ static void Portrait(cairo_t* cr, int w, int h, const FaceLook& f) {
   cairo_rectangle(cr, cx - 4, cy + ry * 0.6, 8, 10);
   SetColour(cr, Hex(f.skin));
   cairo_fill(cr);
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipseArc(cr, cx, cy, rx, ry, 0, 2 * M_PI);
   SetColour(cr, Hex(f.skin));
   cairo_fill(cr);
   // Hair on top.
   SetColour(cr, Hex(f.hair));
   if (f.hairStyle == 0 || f.hairStyle == 1) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy - ry * 0.35);
-    cairo_scale(cr, rx * 1.08, ry * 0.75);
-    cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
-    cairo_restore(cr);
+    EllipseArc(cr, cx, cy - ry * 0.35, rx * 1.08, ry * 0.75, M_PI, 2 * M_PI);
     cairo_fill(cr);
   } else if (f.hairStyle == 3) {
     for (int i = 0; i < 9; ++i) {
@@ -201,11 +202,7 @@ static void Portrait(cairo_t* cr, int w, int h, const FaceLook& f) {
       cairo_fill(cr);
     }
   } else if (f.hairStyle == 4) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy - ry * 0.4);
-    cairo_scale(cr, rx * 1.1, ry * 0.7);
-    cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
-    cairo_restore(cr);
+    EllipseArc(cr, cx, cy - ry * 0.4, rx * 1.1, ry * 0.7, M_PI, 2 * M_PI);
     cairo_fill(cr);
     cairo_rectangle(cr, cx - rx * 0.2, cy - ry * 0.45, rx * 1.6, 3);
     cairo_fill(cr);
@@ -247,11 +244,7 @@ static void Portrait(cairo_t* cr, int w, int h, const FaceLook& f) {
   cairo_set_source_rgba(cr, 0.3, 0.15, 0.05, 0.6);
   cairo_stroke(cr);
   if (f.beard) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy + ry * 0.45);
-    cairo_scale(cr, rx * 0.85, ry * 0.5);
-    cairo_arc(cr, 0, 0, 1, 0, M_PI);
-    cairo_restore(cr);
+    EllipseArc(cr, cx, cy + ry * 0.45, rx * 0.85, ry * 0.5, 0, M_PI);
     SetColour(cr, Hex(f.hair));
     cairo_fill(cr);
   }
