@@ -426,18 +426,14 @@ void BuildSmileySkin(Sheet& s) {
       cairo_translate(cr, 12, 12);
       cairo_rotate(cr, M_PI);
     }
-    RoundRect(cr, 2.5, 5, 5.5, 6, 1.2);
-    SetColour(cr, Hex(0x6A4A00));
-    cairo_fill(cr);
-    RoundRect(cr, 3.2, 5.7, 4.2, 4.7, 0.8);
-    SetColour(cr, Hex(0xFFC820));
-    cairo_fill(cr);
-    RoundRect(cr, 5.2, 1, 2.6, 6, 1.2);
-    SetColour(cr, Hex(0x6A4A00));
-    cairo_fill(cr);
-    RoundRect(cr, 5.8, 1.6, 1.5, 5, 0.7);
-    SetColour(cr, Hex(0xFFC820));
-    cairo_fill(cr);
+    // Fist, then thumb: each a brown outline and its yellow fill (x, y, w, h, radius).
+    static const double kParts[4][5] = {
+        {2.5, 5, 5.5, 6, 1.2}, {3.2, 5.7, 4.2, 4.7, 0.8}, {5.2, 1, 2.6, 6, 1.2}, {5.8, 1.6, 1.5, 5, 0.7}};
+    for (int i = 0; i < 4; ++i) {
+      RoundRect(cr, kParts[i][0], kParts[i][1], kParts[i][2], kParts[i][3], kParts[i][4]);
+      SetColour(cr, Hex(i % 2 ? 0xFFC820 : 0x6A4A00));
+      cairo_fill(cr);
+    }
     cairo_rectangle(cr, 8.5, 5.5, 2.5, 5);
     SetColour(cr, Hex(0x2A5AA0));
     cairo_fill(cr);
