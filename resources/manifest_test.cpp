@@ -96,16 +96,7 @@ std::string Missing(const Container& c, const char* const* names, size_t count) 
 }
 
 TEST(ResourceManifest, ContainersHoldEveryNamedEntry) {
-  struct Case {
-    int id;
-    const char* const* names;
-    size_t count;
-  } cases[] = {{res::kSkinSplash, res::kSplashSkinEntries, res::kSplashSkinEntriesCount},
-               {res::kSkinMain, res::kMainSkinEntries, res::kMainSkinEntriesCount},
-               {res::kSkinFaces, res::kFacesSkinEntries, res::kFacesSkinEntriesCount},
-               {res::kSkinSmileys, res::kSmileySkinEntries, res::kSmileySkinEntriesCount},
-               {res::kSkinBackground, res::kBackgroundSkinEntries, res::kBackgroundSkinEntriesCount}};
-  for (const Case& c : cases) {
+  for (const res::SkinContainer& c : res::kSkinContainers) {
     SCOPED_TRACE(c.id);
     Container skin(c.id);
     ASSERT_TRUE(skin.valid) << "skin-" << c.id << ".bin is missing or not a container";

@@ -395,4 +395,10 @@ const size_t kSmileySkinEntriesCount = sizeof(kSmileySkinEntries) / sizeof(kSmil
 const char* const kBackgroundSkinEntries[] = {"wndBackgroundAll"};
 const size_t kBackgroundSkinEntriesCount = 1;
 
+const SkinContainer kSkinContainers[5] = {{kSkinSplash, kSplashSkinEntries, kSplashSkinEntriesCount},
+                                          {kSkinMain, kMainSkinEntries, kMainSkinEntriesCount},
+                                          {kSkinFaces, kFacesSkinEntries, kFacesSkinEntriesCount},
+                                          {kSkinSmileys, kSmileySkinEntries, kSmileySkinEntriesCount},
+                                          {kSkinBackground, kBackgroundSkinEntries, kBackgroundSkinEntriesCount}};
+
 }  // namespace res

@@ -30,6 +30,14 @@ extern const size_t kSmileySkinEntriesCount;
 extern const char* const kBackgroundSkinEntries[];
 extern const size_t kBackgroundSkinEntriesCount;
 
+// Each skin container with the entries it must hold, for walking them all.
+struct SkinContainer {
+  int id;
+  const char* const* names;
+  size_t count;
+};
+extern const SkinContainer kSkinContainers[5];
+
 // Time ranges of the sounds, in milliseconds from the start.
 struct SoundRange {
   const char* name;

@@ -27,16 +27,7 @@ std::string MissingImages(LumSkin& skin, const char* const* names, size_t count)
 
 TEST(EmbeddedResources, SkinsLoadWithEveryEntry) {
   ASSERT_TRUE(res::HasEmbeddedResources());
-  struct Case {
-    int id;
-    const char* const* names;
-    size_t count;
-  } cases[] = {{res::kSkinSplash, res::kSplashSkinEntries, res::kSplashSkinEntriesCount},
-               {res::kSkinMain, res::kMainSkinEntries, res::kMainSkinEntriesCount},
-               {res::kSkinFaces, res::kFacesSkinEntries, res::kFacesSkinEntriesCount},
-               {res::kSkinSmileys, res::kSmileySkinEntries, res::kSmileySkinEntriesCount},
-               {res::kSkinBackground, res::kBackgroundSkinEntries, res::kBackgroundSkinEntriesCount}};
-  for (const Case& c : cases) {
+  for (const res::SkinContainer& c : res::kSkinContainers) {
     SCOPED_TRACE(c.id);
     LumSkin skin;
     ASSERT_TRUE(skin.Load(nullptr, c.id));
