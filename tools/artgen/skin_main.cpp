@@ -537,17 +537,23 @@ DrawFn Progress(bool green, int f) {
   };
 }
 
+// A bevelled panel whose parchment, inside the bevel, carries a gradient and a grain.
+void ParchmentPanel(cairo_t* cr, int w, int h, double radius, const Colour& top, const Colour& bottom, double grain,
+                    unsigned seed) {
+  Panel(cr, 0, 0, w, h, radius, pal::kParchment);
+  cairo_save(cr);
+  RoundRect(cr, 4, 4, w - 8, h - 8, radius - 3);
+  cairo_clip(cr);
+  FillVertical(cr, 4, 4, w - 8, h - 8, top, bottom);
+  Noise(cr, grain, seed);
+  cairo_restore(cr);
+}
+
 void MessageBox(cairo_t* cr, int w, int h) {
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_fill(cr);
-  Panel(cr, 0, 0, w, h, 6, pal::kParchment);
-  cairo_save(cr);
-  RoundRect(cr, 4, 4, w - 8, h - 8, 3);
-  cairo_clip(cr);
-  FillVertical(cr, 4, 4, w - 8, h - 8, Hex(0xF8ECD0), Hex(0xE0C898));
-  Noise(cr, 5, 77);
-  cairo_restore(cr);
+  ParchmentPanel(cr, w, h, 6, Hex(0xF8ECD0), Hex(0xE0C898), 5, 77);
 }
 
 DrawFn ChatLine() {
@@ -714,13 +720,7 @@ DrawFn SliderThumb() {
 
 DrawFn LightPanel() {
   return [](cairo_t* cr, int w, int h) {
-    Panel(cr, 0, 0, w, h, 5, pal::kParchment);
-    cairo_save(cr);
-    RoundRect(cr, 4, 4, w - 8, h - 8, 2);
-    cairo_clip(cr);
-    FillVertical(cr, 4, 4, w - 8, h - 8, Hex(0xF6E8C8), Hex(0xE2C898));
-    Noise(cr, 4, 31);
-    cairo_restore(cr);
+    ParchmentPanel(cr, w, h, 5, Hex(0xF6E8C8), Hex(0xE2C898), 4, 31);
   };
 }
 
