@@ -118,6 +118,15 @@ void FillVertical(cairo_t* cr, double x, double y, double w, double h, const Col
   cairo_pattern_destroy(p);
 }
 
+void FillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const Colour& a, const Colour& b) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+  cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
+  cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
+  cairo_set_source(cr, p);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+}
+
 static void SelectFont(cairo_t* cr, double size, bool bold) {
   cairo_set_font_face(cr, bold ? s_bold : s_regular);
   cairo_set_font_size(cr, size);
@@ -346,13 +355,8 @@ void DieFace(cairo_t* cr, double x, double y, double s, int value, double angle)
   RoundRect(cr, -h, -h, 2 * h, 2 * h, s * 0.2);
   SetColour(cr, Hex(0x5A4630));
   cairo_fill(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(-h, -h, h, h);
-  cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.99, 0.95);
-  cairo_pattern_add_color_stop_rgb(p, 1, 0.86, 0.82, 0.72);
   RoundRect(cr, -h + 1, -h + 1, 2 * h - 2, 2 * h - 2, s * 0.17);
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, -h, -h, h, h, Colour{1.0, 0.99, 0.95}, Colour{0.86, 0.82, 0.72});
   static const int kPips[7][7][2] = {
       {}, {{0, 0}}, {{-1, -1}, {1, 1}}, {{-1, -1}, {0, 0}, {1, 1}}, {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
       {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}}, {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}}};

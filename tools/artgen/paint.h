@@ -79,6 +79,8 @@ bool LoadFonts(const std::string& dir);
 void SetColour(cairo_t* cr, const Colour& c);
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void FillVertical(cairo_t* cr, double x, double y, double w, double h, const Colour& top, const Colour& bottom);
+// Fills the current path with an opaque gradient from a at (x0, y0) to b at (x1, y1).
+void FillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const Colour& a, const Colour& b);
 
 // Text in Liberation Sans at a pixel size; align 0 left, 1 centre, 2 right of
 // x; y is the vertical centre of the capitals.

@@ -234,14 +234,8 @@ DrawFn TrayChecker(bool red) {
     RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 1.5);
     SetColour(cr, red ? Hex(0x4A0E06) : Hex(0x6E6048));
     cairo_fill(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
-    Colour a = red ? Hex(0xD0402A) : Hex(0xFFF8EA), b = red ? Hex(0x7E1C10) : Hex(0xC4B494);
-    cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
     cairo_rectangle(cr, 1, 1, w - 2, h - 2);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillLinear(cr, 0, 0, w, 0, red ? Hex(0xD0402A) : Hex(0xFFF8EA), red ? Hex(0x7E1C10) : Hex(0xC4B494));
   };
 }
 
@@ -258,12 +252,7 @@ DrawFn Cube(State s) {
     SetColour(cr, edge);
     cairo_fill(cr);
     RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 2.5);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, h);
-    cairo_pattern_add_color_stop_rgb(p, 0, face1.r, face1.g, face1.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, face2.r, face2.g, face2.b);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillLinear(cr, 0, 0, w, h, face1, face2);
   };
 }
 
@@ -281,13 +270,7 @@ DrawFn Cursor(bool pushed) {
     SetColour(cr, Hex(0x2A1000));
     cairo_set_line_width(cr, 1.6);
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
-    Colour a = pushed ? Hex(0xFF8A30) : Hex(0xFFE88A), b = pushed ? Hex(0xC04A10) : Hex(0xE0A020);
-    cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillLinear(cr, 0, 0, w, 0, pushed ? Hex(0xFF8A30) : Hex(0xFFE88A), pushed ? Hex(0xC04A10) : Hex(0xE0A020));
   };
 }
 
