@@ -7,6 +7,8 @@
 // The second form lays the built pictures out as the screens place them
 // (menu, game table, popups, message box, help, settings, lobby, splash), so
 // the art can be judged together.
+#include "tools/contactsheet/contact_sheet.h"
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -19,13 +21,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-struct Picture {
-  std::string name;
-  int x = 0, y = 0, w = 0, h = 0;
-  uint32_t key = 0xFFFFFFFF;
-  std::vector<uint8_t> bgr;
-};
 
 uint32_t U32(const std::vector<uint8_t>& d, size_t at) {
   return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (uint32_t(d[at + 3]) << 24);
@@ -84,8 +79,6 @@ bool ReadContainer(const std::string& path, std::vector<Picture>& out) {
   }
   return true;
 }
-
-int RenderScreens(const std::string& dir, const std::string& prefix);
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--screens") return RenderScreens(argv[2], argv[3]);

@@ -1,4 +1,6 @@
 // contactsheet --screens: lays the built pictures out as the screens place them.
+#include "tools/contactsheet/contact_sheet.h"
+
 #include "resources/font_table.h"
 
 #include <cairo.h>
@@ -10,14 +12,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-struct Picture {
-  std::string name;
-  int x = 0, y = 0, w = 0, h = 0;
-  uint32_t key = 0xFFFFFFFF;
-  std::vector<uint8_t> bgr;
-};
-bool ReadContainer(const std::string& path, std::vector<Picture>& out);
 
 namespace {
 
