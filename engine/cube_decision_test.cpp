@@ -9,14 +9,7 @@ namespace BG {
 namespace {
 
 Position Contact() {
-  Position p{};
-  for (int h = 0; h < 2; ++h) {
-    p.board[h][5] = 5;
-    p.board[h][7] = 3;
-    p.board[h][12] = 5;
-    p.board[h][23] = 2;
-  }
-  return p;
+  return StartingPosition();
 }
 
 CubeDecision Money(float win, float winGammon) {

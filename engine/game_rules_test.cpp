@@ -4,6 +4,7 @@
 #include "engine/board.h"
 #include "engine/board_encoding.h"
 #include "engine/random.h"
+#include "engine/test_board_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,6 @@ constexpr int kRandomGames = 6;  // the sanitizer build walks the same paths, fe
 #else
 constexpr int kRandomGames = 40;
 #endif
-
-using Layout = std::initializer_list<std::pair<int, int>>;  // (slot, count)
-
-// Puts the listed checkers on the board; the rest of each side is borne off.
-void SetPosition(CBoard& board, Layout user, Layout opponent) {
-  for (int s = 0; s < kSlotCount; ++s) {
-    board.SetCheckers(s, 0, kSideUser);
-    board.SetCheckers(s, 0, kSideOpponent);
-  }
-  int u = 0, o = 0;
-  for (auto [slot, n] : user) {
-    board.SetCheckers(slot, n, kSideUser);
-    u += n;
-  }
-  for (auto [slot, n] : opponent) {
-    board.SetCheckers(slot, n, kSideOpponent);
-    o += n;
-  }
-  board.SetCheckers(kSlotOff, 15 - u, kSideUser);
-  board.SetCheckers(kSlotOff, 15 - o, kSideOpponent);
-}
 
 CDice Dice(int a, int b) {
   CDice d;

@@ -3,6 +3,7 @@
 
 #include "engine/fake_game_host.h"
 #include "engine/random.h"
+#include "engine/test_board_layout.h"
 
 #include "platform/clock.h"
 
@@ -15,27 +16,6 @@
 #include <utility>
 
 namespace {
-
-using Layout = std::initializer_list<std::pair<int, int>>;  // (slot, count)
-
-void SetPosition(CBoard& board, Layout user, Layout opponent) {
-  for (int s = 0; s < kSlotCount; ++s) {
-    board.SetCheckers(s, 0, kSideUser);
-    board.SetCheckers(s, 0, kSideOpponent);
-  }
-  int u = 0, o = 0;
-  for (auto [slot, n] : user) {
-    board.SetCheckers(slot, n, kSideUser);
-    u += n;
-  }
-  for (auto [slot, n] : opponent) {
-    board.SetCheckers(slot, n, kSideOpponent);
-    o += n;
-  }
-  board.SetCheckers(kSlotOff, 15 - u, kSideUser);
-  board.SetCheckers(kSlotOff, 15 - o, kSideOpponent);
-  board.UpdatePipCounts();
-}
 
 class GameTest : public ::testing::Test {
  protected:

@@ -29,14 +29,7 @@ class Collect : public MoveGenerator {
 };
 
 Position Start() {
-  Position p{};
-  for (int h = 0; h < 2; ++h) {
-    p.board[h][5] = 5;
-    p.board[h][7] = 3;
-    p.board[h][12] = 5;
-    p.board[h][23] = 2;
-  }
-  return p;
+  return StartingPosition();
 }
 
 TEST(PliedBestMove, EqualEquityGoesToTheLaterMove) {

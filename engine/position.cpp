@@ -48,6 +48,17 @@ void FlipProbabilities(Probabilities& probs) {
   p[kLoseBackgammon] = t;
 }
 
+Position StartingPosition() {
+  Position p{};
+  for (int h = 0; h < 2; ++h) {
+    p.board[h][5] = 5;
+    p.board[h][7] = 3;
+    p.board[h][12] = 5;
+    p.board[h][23] = 2;
+  }
+  return p;
+}
+
 bool IsNoContact(const Position& pos) {
   const int n = RearmostIndex(pos.board[1]);
   if (n < 0) return true;

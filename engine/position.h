@@ -36,6 +36,9 @@ void FlipProbabilities(Probabilities& probs);
 // True when the two sides can no longer meet (or the side on roll has no checker).
 bool IsNoContact(const Position& pos);
 
+// The start of a game, the side to move in the second half.
+Position StartingPosition();
+
 // dst = src with its halves exchanged.
 void CopyPosition(Position& dst, const Position& src);
 // dst = src, halves in order.

@@ -3,17 +3,6 @@
 
 namespace BG {
 
-Position StartingPosition() {
-  Position p{};
-  for (int h = 0; h < 2; ++h) {
-    p.board[h][5] = 5;
-    p.board[h][7] = 3;
-    p.board[h][12] = 5;
-    p.board[h][23] = 2;
-  }
-  return p;
-}
-
 int GamePoints(const Position& finished) {
   const int32_t* loser = finished.board[1];
   if (CheckersInPlay(loser) < 15) return 1;

@@ -13,9 +13,6 @@ namespace BG {
 // roll in the second half) by the one after the move with the opponent on roll.
 using MoveChooser = std::function<void(Position& pos, int die1, int die2)>;
 
-// The start position, side to move in the second half.
-Position StartingPosition();
-
 // Plays a game in which `first` moves first; returns the points from
 // `first`'s view: +-1 single, +-2 gammon, +-3 backgammon.
 int PlayBenchmarkGame(const MoveChooser& first, const MoveChooser& second, std::mt19937_64& dice);
