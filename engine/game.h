@@ -153,6 +153,9 @@ class BGammonGame {
 
  private:
   bool StepOpponent(int slot);
+  // Plays the opponent's move as generated, step by step, each animated and followed by the
+  // step pause (the device's move and a move received from the network).
+  void PlayOpponentSteps(const CMove& move);
   // Ends the game for the winner (1 the user): state Over, the turn's leftovers freed, timers
   // stopped, the score booked, OnGameOver called. The caller must not touch the game afterwards.
   void FinishGame(int winner, int value);

@@ -93,17 +93,7 @@ bool BGammonGame::PlayComputerTurn() {
   CMove move;
   m_rules->FindBestMove(move, *m_board, dice->GetFirst(), dice->GetSecond(), kSideOpponent,
                         BG::CurrentOptions().GetComputerStrength());
-  for (int i = 0; i < CMove::kSteps && !move.IsEmptyStep(i); ++i) {
-    const CMove::Step step = move.steps[i];
-    m_rules->PlayGeneratedStep(*m_board, step.from, step.to, kSideOpponent);
-    m_board->UpdatePipCounts();
-    IGameView& view = CurrentView();
-    view.AnimateCheckerMove(step.from, step.to, kSideOpponent);
-    view.UpdatePipCounts(0, 1);
-    view.UpdateCheckers(0);
-    view.Repaint();
-    Sleep(kStepPauseMs);
-  }
+  PlayOpponentSteps(move);
 
   m_board->SetState(BoardState::ToRoll);
   m_board->SetMovesUsed(0);
@@ -165,10 +155,7 @@ void BGammonGame::PlayBestMoveForUser() {
   after.Repaint();
 }
 
-bool BGammonGame::PlayReceivedMoves(const CMove& move) {
-  // The whole move is checked before anything is played, so a refused move leaves the board
-  // as it was (the online screen then asks for the table state).
-  if (!m_rules->IsLegalMove(*m_board, *m_board->GetDice(), move, kSideOpponent)) return false;
+void BGammonGame::PlayOpponentSteps(const CMove& move) {
   for (int i = 0; i < CMove::kSteps && !move.IsEmptyStep(i); ++i) {
     const CMove::Step step = move.steps[i];
     m_rules->PlayGeneratedStep(*m_board, step.from, step.to, kSideOpponent);
@@ -180,6 +167,13 @@ bool BGammonGame::PlayReceivedMoves(const CMove& move) {
     view.Repaint();
     Sleep(kStepPauseMs);
   }
+}
+
+bool BGammonGame::PlayReceivedMoves(const CMove& move) {
+  // The whole move is checked before anything is played, so a refused move leaves the board
+  // as it was (the online screen then asks for the table state).
+  if (!m_rules->IsLegalMove(*m_board, *m_board->GetDice(), move, kSideOpponent)) return false;
+  PlayOpponentSteps(move);
   m_board->SetState(BoardState::Moved);
   m_board->SetMovesUsed(0);
   IGameView& view = CurrentView();
