@@ -161,26 +161,17 @@ void NeuralNet::EvaluateWithHidden(const float* inputs, float* hidden, float* ou
            s6 = _mm256_loadu_ps(bias + 48), s7 = _mm256_loadu_ps(bias + 56);
     for (unsigned n = 0; n < count; ++n) {
       const float* row = weights + static_cast<size_t>(active[n]) * kHiddenUnits + half;
-      if (values[n] == 1.0f) {
-        s0 = _mm256_add_ps(s0, _mm256_loadu_ps(row));
-        s1 = _mm256_add_ps(s1, _mm256_loadu_ps(row + 8));
-        s2 = _mm256_add_ps(s2, _mm256_loadu_ps(row + 16));
-        s3 = _mm256_add_ps(s3, _mm256_loadu_ps(row + 24));
-        s4 = _mm256_add_ps(s4, _mm256_loadu_ps(row + 32));
-        s5 = _mm256_add_ps(s5, _mm256_loadu_ps(row + 40));
-        s6 = _mm256_add_ps(s6, _mm256_loadu_ps(row + 48));
-        s7 = _mm256_add_ps(s7, _mm256_loadu_ps(row + 56));
-      } else {
-        const __m256 x = _mm256_set1_ps(values[n]);
-        s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(row), x));
-        s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(row + 8), x));
-        s2 = _mm256_add_ps(s2, _mm256_mul_ps(_mm256_loadu_ps(row + 16), x));
-        s3 = _mm256_add_ps(s3, _mm256_mul_ps(_mm256_loadu_ps(row + 24), x));
-        s4 = _mm256_add_ps(s4, _mm256_mul_ps(_mm256_loadu_ps(row + 32), x));
-        s5 = _mm256_add_ps(s5, _mm256_mul_ps(_mm256_loadu_ps(row + 40), x));
-        s6 = _mm256_add_ps(s6, _mm256_mul_ps(_mm256_loadu_ps(row + 48), x));
-        s7 = _mm256_add_ps(s7, _mm256_mul_ps(_mm256_loadu_ps(row + 56), x));
-      }
+      // One path for every value: x * 1.0 is exact, so a 1.0 input adds the row
+      // unchanged, and there is no branch to mispredict.
+      const __m256 x = _mm256_set1_ps(values[n]);
+      s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(row), x));
+      s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(row + 8), x));
+      s2 = _mm256_add_ps(s2, _mm256_mul_ps(_mm256_loadu_ps(row + 16), x));
+      s3 = _mm256_add_ps(s3, _mm256_mul_ps(_mm256_loadu_ps(row + 24), x));
+      s4 = _mm256_add_ps(s4, _mm256_mul_ps(_mm256_loadu_ps(row + 32), x));
+      s5 = _mm256_add_ps(s5, _mm256_mul_ps(_mm256_loadu_ps(row + 40), x));
+      s6 = _mm256_add_ps(s6, _mm256_mul_ps(_mm256_loadu_ps(row + 48), x));
+      s7 = _mm256_add_ps(s7, _mm256_mul_ps(_mm256_loadu_ps(row + 56), x));
     }
     _mm256_store_ps(sums + half, s0);
     _mm256_store_ps(sums + half + 8, s1);
