@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace BG {
 namespace {
@@ -219,18 +220,45 @@ void EncodeRaceInputs(const Position& pos, float* inputs) {
   }
 }
 
+// The four inputs of a point holding n checkers (0-15), and of the bar.
+struct PointInputTable {
+  float point[16][4] = {};
+  float bar[16][4] = {};
+  constexpr PointInputTable() {
+    for (int n = 0; n < 16; ++n) {
+      point[n][0] = n == 1 ? 1.0f : 0.0f;
+      point[n][1] = n == 2 ? 1.0f : 0.0f;
+      point[n][2] = n >= 3 ? 1.0f : 0.0f;
+      point[n][3] = n > 3 ? static_cast<float>((n - 3) / 2.0) : 0.0f;
+      bar[n][0] = n >= 1 ? 1.0f : 0.0f;
+      bar[n][1] = n >= 2 ? 1.0f : 0.0f;
+      bar[n][2] = n >= 3 ? 1.0f : 0.0f;
+      bar[n][3] = point[n][3];
+    }
+  }
+};
+constexpr PointInputTable s_pointInputs;  // built at compile time: no start-up order
+
 void EncodeBaseInputs(const Position& pos, float* inputs) {
   for (int h = 0; h < 2; ++h) {
     const int32_t* half = pos.board[h];
     float* out = inputs + 100 * h;
     for (int p = 0; p < 24; ++p) {
       const int n = half[p];
+      if (static_cast<unsigned>(n) < 16u) {
+        std::memcpy(out + 4 * p, s_pointInputs.point[n], 4 * sizeof(float));
+        continue;
+      }
       out[4 * p + 0] = n == 1 ? 1.0f : 0.0f;
       out[4 * p + 1] = n == 2 ? 1.0f : 0.0f;
       out[4 * p + 2] = n >= 3 ? 1.0f : 0.0f;
       out[4 * p + 3] = n > 3 ? Scaled((n - 3) / 2.0) : 0.0f;
     }
     const int n = half[24];
+    if (static_cast<unsigned>(n) < 16u) {
+      std::memcpy(out + 96, s_pointInputs.bar[n], 4 * sizeof(float));
+      continue;
+    }
     out[96] = n >= 1 ? 1.0f : 0.0f;
     out[97] = n >= 2 ? 1.0f : 0.0f;
     out[98] = n >= 3 ? 1.0f : 0.0f;
