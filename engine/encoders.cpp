@@ -345,8 +345,10 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
         if (!set) continue;
         const MoveWay& w = kWays[roll[q]];
         if (w.dice == 1) {
-          for (int k = 24; k >= 1; --k) {
-            if (!(set & (1u << k))) continue;
+          // Members 24 down to 1, highest first.
+          for (uint32_t members = set & 0x01FFFFFEu; members; ) {
+            const int k = 31 - __builtin_clz(members);
+            members &= ~(1u << k);
             if (n == 1 && k != 24) break;
             if (k != 24) {
               const int v = roll[1 - q];
