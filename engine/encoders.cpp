@@ -69,6 +69,19 @@ constexpr RollTable BuildRollWays() {
 }
 constexpr RollTable kRollTable = BuildRollWays();
 
+// Bit w of masks[r]: roll r can move with way w.
+struct RollWayMasks {
+  uint64_t masks[kRolls];
+};
+constexpr RollWayMasks BuildRollWayMasks() {
+  RollWayMasks t{};
+  for (int r = 0; r < kRolls; ++r)
+    for (int q = 0; q < 4; ++q)
+      if (kRollTable.rows[r][q] >= 0) t.masks[r] |= uint64_t{1} << kRollTable.rows[r][q];
+  return t;
+}
+constexpr RollWayMasks kRollWayMasks = BuildRollWayMasks();
+
 struct DistanceTable {
   int rows[24][5];
 };
@@ -269,7 +282,7 @@ void EncodeBaseInputs(const Position& pos, float* inputs) {
 // Pip loss, hit chance and double-hit chance: sp, s1, s2 of the inputs 7-9.
 static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1, int& s2) {
   uint32_t hits[kMoveWays] = {};
-  uint32_t anyHit = 0;
+  uint64_t hitWays = 0;  // bit w: some checker hits with way w
   int h = 0;
   for (int i = 0; i < 6; ++i)
     if (own[i]) ++h;
@@ -297,15 +310,17 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
         }
         if (canHit) {
           hits[ways[n]] |= 1u << j;
-          anyHit = 1;
+          hitWays |= uint64_t{1} << ways[n];
         }
       }
     }
   }
 
   sp = s1 = s2 = 0;
-  if (!anyHit) return;
+  if (!hitWays) return;
   for (int r = 0; r < kRolls; ++r) {
+    // A roll none of whose ways hits adds nothing.
+    if (!(hitWays & kRollWayMasks.masks[r])) continue;
     const int* roll = kRollTable.rows[r];
     const bool isDouble = roll[3] >= 0;
     int pips = 0;
