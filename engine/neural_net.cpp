@@ -67,7 +67,12 @@ void HiddenLayer(const float* sums, float scale, float* hidden) {
     const __m256 a = _mm256_andnot_ps(sign, x);
     const __m256 t = _mm256_mul_ps(ten, a);
     const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(t, lastIndex));
-    const __m256 table = _mm256_i32gather_ps(s_sigmoid.t, i, 4);
+    // Eight plain loads: cheaper than a gather on the processors we run on.
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
+    const float* st = s_sigmoid.t;
+    const __m256 table = _mm256_setr_ps(st[index[0]], st[index[1]], st[index[2]], st[index[3]], st[index[4]],
+                                        st[index[5]], st[index[6]], st[index[7]]);
     const __m256 e0 = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(tenI, i)), t), table);
     const __m256 e = _mm256_blendv_ps(saturated, e0, _mm256_cmp_ps(t, hundred, _CMP_LT_OQ));
     const __m256 negative = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ);
