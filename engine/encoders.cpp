@@ -97,6 +97,24 @@ constexpr DistanceTable BuildDistanceWays() {
 }
 constexpr DistanceTable kDistanceTable = BuildDistanceWays();
 
+// Per way, bit 31 - i set for each intermediate distance i: lined up against the other side's
+// made points shifted so that the blot sits at bit 31.
+struct WayBlocks {
+  uint32_t mask[kMoveWays];
+  bool any[kMoveWays];  // blocked by any intermediate (doubles) rather than by all (two-dice sums)
+};
+constexpr WayBlocks BuildWayBlocks() {
+  WayBlocks t{};
+  for (int i = 0; i < kMoveWays; ++i) {
+    const MoveWay& w = kWays[i];
+    if (w.dice == 1) continue;
+    for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m) t.mask[i] |= 1u << (31 - w.intermediate[m]);
+    t.any[i] = w.allIntermediates != 0;
+  }
+  return t;
+}
+constexpr WayBlocks kWayBlocks = BuildWayBlocks();
+
 struct EscapeInit {
   EscapeInit() { InitEscapeTables(); }
 };
@@ -294,20 +312,18 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
   uint32_t blots = 0;
   for (int b = (h > 2 ? 23 : 21); b >= 0; --b)
     if (other[b] == 1) blots |= 1u << b;
+  const uint32_t otherMade = MadePoints(other);
   for (; blots; blots &= blots - 1) {
     const int b = __builtin_ctz(blots);  // the order of the blots does not matter: hits are sets
+    // Bit 31 - i: the other side holds the point i pips short of the blot.
+    const uint32_t blocks = otherMade << (31 - b);
     for (uint32_t m = hitters & ~((1u << (24 - b)) - 1u); m; m &= m - 1) {
       const int j = __builtin_ctz(m);
       const int* ways = kDistanceTable.rows[j + b - 23 - 1];
       for (int n = 0; n < 5 && ways[n] >= 0; ++n) {
-        const MoveWay& w = kWays[ways[n]];
-        bool canHit = true;
-        if (w.dice > 1 && w.allIntermediates) {
-          for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m)
-            if (other[b - w.intermediate[m]] >= 2) canHit = false;
-        } else if (w.dice > 1) {
-          canHit = !(other[b - w.intermediate[0]] >= 2 && other[b - w.intermediate[1]] >= 2);
-        }
+        const uint32_t wayMask = kWayBlocks.mask[ways[n]];
+        const uint32_t blocked = blocks & wayMask;
+        const bool canHit = kWayBlocks.any[ways[n]] ? blocked == 0 : blocked != wayMask || wayMask == 0;
         if (canHit) {
           hits[ways[n]] |= 1u << j;
           hitWays |= uint64_t{1} << ways[n];
@@ -318,6 +334,68 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
 
   sp = s1 = s2 = 0;
   if (!hitWays) return;
+  if (own[24] == 0) {
+    // No checker on the bar: each way's top hitting point, its pip loss, whether a sum or a double
+    // passes over a blot on the way and whether more than one checker hits do not depend on the
+    // roll. Work them out once per way; the roll loop then only adds them up, without branches.
+    int top[kMoveWays];
+    int has[kMoveWays] = {};
+    int wayPips[kMoveWays] = {};
+    int extra[kMoveWays] = {};  // a single die: a second checker hits; a sum: it passes a blot
+    int multi[kMoveWays] = {};  // a single die: the top hitting point holds 2 or more
+    for (int i = 0; i < kMoveWays; ++i) top[i] = -1;
+    for (uint64_t m = hitWays; m; m &= m - 1) {
+      const int i = __builtin_ctzll(m);
+      const MoveWay& w = kWays[i];
+      const uint32_t set = hits[i];
+      has[i] = 1;
+      const uint32_t points = set & (w.dice == 1 ? 0x00FFFFFEu : 0x00FFFFFFu);
+      if (!points) continue;
+      const int k = 31 - __builtin_clz(points);
+      top[i] = k;
+      wayPips[i] = k - w.distance + 1;
+      if (w.dice == 1) {
+        extra[i] = (set & ~(1u << k)) != 0;
+        multi[i] = own[k] > 1;
+      } else {
+        for (int q = 0; q < 3 && w.intermediate[q] > 0; ++q) {
+          if (other[23 - k + w.intermediate[q]] == 1) {
+            extra[i] = 1;
+            break;
+          }
+        }
+      }
+    }
+    for (int r = 0; r < kRolls; ++r) {
+      const int* roll = kRollTable.rows[r];
+      const int a = roll[0], b = roll[1], c = roll[2];
+      int pips = std::max(std::max(wayPips[a], wayPips[b]), wayPips[c]);
+      int checkers;
+      if (roll[3] >= 0) {
+        // A double: the single die, then two, three and four steps of it.
+        const int d = roll[3];
+        pips = std::max(pips, wayPips[d]);
+        const int valid = top[a] >= 0;
+        checkers = valid * (1 + extra[a]);
+        for (const int i : {b, c, d}) {
+          checkers = std::max(checkers, has[i]);
+          checkers += (top[i] >= 0) & extra[i];
+        }
+      } else {
+        // The low die, the high die, then their sum.
+        const int va = top[a] >= 0;
+        const int vb = top[b] >= 0;
+        checkers = va + (vb & ((top[b] != top[a]) | multi[b]));
+        checkers = std::max(checkers, has[c]);
+        checkers += (top[c] >= 0) & extra[c];
+      }
+      const int weight = roll[3] >= 0 ? 1 : 2;
+      sp += weight * pips;
+      s1 += weight * (checkers > 0);
+      s2 += weight * (checkers > 1);
+    }
+    return;
+  }
   for (int r = 0; r < kRolls; ++r) {
     // A roll none of whose ways hits adds nothing.
     if (!(hitWays & kRollWayMasks.masks[r])) continue;
@@ -325,35 +403,7 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
     const bool isDouble = roll[3] >= 0;
     int pips = 0;
     int checkers = 0;
-    if (own[24] == 0) {
-      int n = -1;
-      for (int q = 0; q < 4 && roll[q] >= 0; ++q) {
-        const uint32_t set = hits[roll[q]];
-        if (!set) continue;
-        const MoveWay& w = kWays[roll[q]];
-        if (w.dice == 1) {
-          const uint32_t points = set & 0x00FFFFFEu;  // members 1-23
-          if (!points) continue;
-          const int k = 31 - __builtin_clz(points);
-          if (k != n || own[k] > 1) ++checkers;
-          n = k;
-          pips = std::max(pips, k - w.distance + 1);
-          if (isDouble && (set & ~(1u << k))) ++checkers;
-        } else {
-          if (checkers == 0) checkers = 1;
-          const uint32_t points = set & 0x00FFFFFFu;  // members 0-23
-          if (!points) continue;
-          const int k = 31 - __builtin_clz(points);
-          pips = std::max(pips, k - w.distance + 1);
-          for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m) {
-            if (other[23 - k + w.intermediate[m]] == 1) {
-              ++checkers;
-              break;
-            }
-          }
-        }
-      }
-    } else if (own[24] == 1) {
+    if (own[24] == 1) {
       int n = 0;
       for (int q = 0; q < 4 && roll[q] >= 0; ++q) {
         const uint32_t set = hits[roll[q]];
