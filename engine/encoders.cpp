@@ -479,29 +479,16 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
 
   // 4-6: back checker, back anchor, forward anchor.
   out[4] = Scaled(ownRear / 24.0);
-  int anchor = -1;
-  for (int i = std::min(ownRear, 23); i >= 0; --i) {
-    if (own[i] >= 2) {
-      anchor = i;
-      break;
-    }
-  }
+  // Made points as bits: the highest at or below the rearmost checker, the lowest from 18 up.
+  const uint32_t anchors = ownRear < 0 ? 0u : ownMade & ((2u << std::min(ownRear, 23)) - 1u);
+  const int anchor = anchors ? 31 - __builtin_clz(anchors) : -1;
   out[5] = Scaled(anchor / 24.0);
   int forward = -1;
   if (anchor >= 18) {
-    for (int j = 18; j <= anchor; ++j) {
-      if (own[j] >= 2) {
-        forward = j;
-        break;
-      }
-    }
+    forward = __builtin_ctz(anchors & ~((1u << 18) - 1u));
   } else {
-    for (int j = 17; j >= 12; --j) {
-      if (own[j] >= 2) {
-        forward = j;
-        break;
-      }
-    }
+    const uint32_t outer = ownMade & 0x0003F000u;  // 12-17
+    if (outer) forward = 31 - __builtin_clz(outer);
   }
   out[6] = forward < 0 ? 2.0f : Scaled((24 - forward) / 6.0);
 
@@ -618,12 +605,14 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
   // 20: backbone.
   {
     int pa = -1, w = 0, tot = 0;
-    for (int i = 23; i >= 1; --i) {
-      if (own[i] < 2) continue;
-      if (pa < 0) {
-        pa = i;
-        continue;
-      }
+    uint32_t points = ownMade & 0x00FFFFFEu;  // 1-23, the highest first
+    if (points) {
+      pa = 31 - __builtin_clz(points);
+      points &= ~(1u << pa);
+    }
+    for (; points; ) {
+      const int i = 31 - __builtin_clz(points);
+      points &= ~(1u << i);
       const int d = pa - i;
       const int c = d <= 6 ? 11 : (d <= 11 ? 13 - d : 0);
       w += c * own[pa];
