@@ -245,8 +245,11 @@ TEST_F(GamePlay, ThousandGamesEndWithValidStatesAndScoresThatAddUp) {
   driver.Play(kSoakGames);
   EXPECT_EQ(driver.game->GetPlayer(0)->GetScore(), driver.userPoints);
   EXPECT_EQ(driver.game->GetPlayer(1)->GetScore(), driver.devicePoints);
+  // Every finished game books at least one point for its winner. (The beginner device may win
+  // none of the sanitizer build's few games against the advanced hints, so its own share is not
+  // required to be positive.)
+  EXPECT_GE(driver.userPoints + driver.devicePoints, kSoakGames);
   EXPECT_GT(driver.userPoints, 0);
-  EXPECT_GT(driver.devicePoints, 0);
   EXPECT_GT(driver.handMoves, kSoakGames);
   // The pauses ran on the virtual clock: hours of play in no time.
   EXPECT_GT(GetTickCount() - before, static_cast<DWORD>(kSoakGames) * 10000u);
