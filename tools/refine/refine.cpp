@@ -1,0 +1,407 @@
+// refine: supervised refinement of the contact and crashed nets on targets better than their own value.
+//
+//   refine collect --weights W --out FILE   self-play positions: contact ones sampled, every crashed one,
+//                                           more crashed ones from games continued from them; deduplicated
+//   refine label --weights W --in FILE --out FILE [--target lookahead|rollout]
+//                                           targets of each position (resumable: FILE.part grows)
+//   refine train --weights W --data FILE[,FILE...] --out W2 [--net contact|crashed|both]
+//                                           the nets trained from W's on the targets; W2 is a full weights file
+//   refine stats --data FILE [--weights W]  counts by class, and W's error against the targets
+#include "engine/encoders.h"
+#include "engine/evaluator.h"
+#include "engine/move_generator.h"
+#include "engine/neural_net.h"
+#include "tools/endgame/net_trainer.h"
+#include "tools/endgame/race_rollout.h"
+#include "tools/refine/lookahead.h"
+#include "tools/refine/sample_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using namespace BG;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+struct Args {
+  std::map<std::string, std::string> v;
+  std::string Get(const std::string& k, const std::string& def = "") const {
+    auto it = v.find(k);
+    return it == v.end() ? def : it->second;
+  }
+  long long Int(const std::string& k, long long def) const {
+    auto it = v.find(k);
+    return it == v.end() ? def : std::atoll(it->second.c_str());
+  }
+  double Real(const std::string& k, double def) const {
+    auto it = v.find(k);
+    return it == v.end() ? def : std::atof(it->second.c_str());
+  }
+};
+
+bool ParseArgs(int argc, char** argv, Args& args) {
+  for (int i = 2; i < argc; i += 2) {
+    const std::string k = argv[i];
+    if (k.rfind("--", 0) != 0 || i + 1 >= argc) return false;
+    args.v[k.substr(2)] = argv[i + 1];
+  }
+  return true;
+}
+
+struct NetSet {
+  NeuralNet nets[kNetCount];
+  NeuralNet* ptrs[kNetCount] = {&nets[0], &nets[1], &nets[2], &nets[3]};
+  bool Load(const std::string& path) {
+    if (LoadNetWeightsFile(path.c_str(), ptrs)) return true;
+    std::fprintf(stderr, "refine: %s is not a valid weights file\n", path.c_str());
+    return false;
+  }
+};
+
+// Every legal move's resulting position, opponent on roll.
+class MoveLister : public MoveGenerator {
+ public:
+  void OnMove(const Position& after, const GeneratorMove&) override {
+    Position swapped;
+    CopyPosition(swapped, after);
+    m_after.push_back(swapped);
+  }
+  std::vector<Position> m_after;
+};
+
+void PlayRandomMove(Position& pos, int d1, int d2, std::mt19937_64& rng) {
+  MoveLister lister;
+  lister.Generate(pos, d1, d2);
+  if (lister.m_after.empty()) {
+    SwapSides(pos);
+    return;
+  }
+  pos = lister.m_after[rng() % lister.m_after.size()];
+}
+
+uint64_t PositionKey(const Position& pos) {
+  uint64_t h = 1469598103934665603ull;
+  for (int s = 0; s < 2; ++s)
+    for (int i = 0; i < 25; ++i) h = (h ^ static_cast<uint64_t>(pos.board[s][i] + 1)) * 1099511628211ull;
+  return h;
+}
+
+const char* ClassName(PositionClass c) {
+  switch (c) {
+    case Over: return "over";
+    case Bearoff: return "bear-off";
+    case Race: return "race";
+    case Crashed: return "crashed";
+    case Contact: return "contact";
+  }
+  return "?";
+}
+
+int CmdCollect(const Args& a) {
+  const std::string out = a.Get("out");
+  NetSet set;
+  if (out.empty() || !set.Load(a.Get("weights"))) return 2;
+  const long long games = a.Int("games", 100000);
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  const double contactShare = a.Real("contact-share", 0.1);
+  const int randomPlies = static_cast<int>(a.Int("random-plies", 4));  // at most this many random opening moves
+  const double badShare = a.Real("bad-share", 0.2);  // games in which one side often plays a random move
+  const double badNoise = a.Real("bad-noise", 0.5);
+  const double branchShare = a.Real("branch-share", 0.5);  // games continued from a crashed position found
+  const uint64_t seed = a.Int("seed", 1);
+  std::mutex mutex;  // guards seen, kept
+  std::unordered_set<uint64_t> seen;
+  std::vector<TrainingSample> kept;
+  long long byClass[kPositionClasses] = {};
+  std::atomic<long long> next{0}, done{0};
+  auto work = [&](int t) {
+    CubelessEvaluator evaluator(set.ptrs[0], set.ptrs[1], set.ptrs[2], set.ptrs[3]);
+    std::mt19937_64 rng(seed * 1000003ull + t);
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    std::vector<Position> crashedPool;  // this thread's crashed positions, starts of continued games
+    std::vector<Position> found;
+    while (next.fetch_add(1) < games) {
+      const bool branch = !crashedPool.empty() && coin(rng) < branchShare;
+      Position pos = branch ? crashedPool[rng() % crashedPool.size()] : StartingPosition();
+      const int opening = branch ? 0 : static_cast<int>(rng() % (randomPlies + 1));
+      const int badSide = coin(rng) < badShare ? static_cast<int>(rng() % 2) : -1;
+      found.clear();
+      for (int turn = 0; turn < 10000; ++turn) {
+        const PositionClass cls = ClassifyPosition(pos);
+        if (cls == Crashed || (cls == Contact && !branch && coin(rng) < contactShare)) found.push_back(pos);
+        if (cls == Race || cls == Bearoff) break;  // no more contact: other nets' business
+        const int d1 = static_cast<int>(rng() % 6) + 1, d2 = static_cast<int>(rng() % 6) + 1;
+        if (turn < opening || (turn % 2 == badSide && coin(rng) < badNoise))
+          PlayRandomMove(pos, d1, d2, rng);
+        else
+          PlayBestMove(evaluator, pos, d1, d2);
+        if (CheckersInPlay(pos.board[0]) == 0) break;
+      }
+      std::vector<TrainingSample> fresh;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Position& p : found) {
+          if (!seen.insert(PositionKey(p)).second) continue;
+          Probabilities v;
+          evaluator.Evaluate(p, v);
+          kept.push_back(MakeSample(p, v));
+          byClass[ClassifyPosition(p)]++;
+          if (ClassifyPosition(p) == Crashed && crashedPool.size() < 20000) crashedPool.push_back(p);
+        }
+      }
+      done.fetch_add(1);
+    }
+  };
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+  while (done.load() < games) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::lock_guard<std::mutex> lock(mutex);
+    std::fprintf(stderr, "\rcollect: %lld / %lld games, %lld contact, %lld crashed", done.load(), games,
+                 byClass[Contact], byClass[Crashed]);
+  }
+  for (std::thread& t : pool) t.join();
+  std::fprintf(stderr, "\n");
+  // Each game's new positions lie together, so held-out blocks of the file hold out whole games.
+  if (!WriteSampleFile(out, kept)) {
+    std::fprintf(stderr, "refine: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("collect: %lld games, %zu distinct positions (%lld contact, %lld crashed) in %.0f s, %s\n", games,
+              kept.size(), byClass[Contact], byClass[Crashed], Seconds(t0), out.c_str());
+  return 0;
+}
+
+int CmdLabel(const Args& a) {
+  const std::string in = a.Get("in"), out = a.Get("out");
+  NetSet set;
+  std::vector<TrainingSample> positions;
+  if (in.empty() || out.empty() || !set.Load(a.Get("weights")) || !ReadSampleFiles(in, positions)) return 2;
+  const std::string target = a.Get("target", "lookahead");
+  if (target != "lookahead" && target != "rollout") return 2;
+  const int trials = static_cast<int>(a.Int("trials", 36));
+  const int plies = static_cast<int>(a.Int("plies", 4));
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  const uint64_t seed = a.Int("seed", 1);
+  // Take every k-th position from the first (a smaller set for the dearer targets).
+  const size_t every = static_cast<size_t>(std::max<long long>(1, a.Int("every", 1)));
+  const size_t limit = static_cast<size_t>(a.Int("limit", 1ll << 40));
+  std::vector<TrainingSample> chosen;
+  for (size_t i = 0; i < positions.size() && chosen.size() < limit; i += every) chosen.push_back(positions[i]);
+  positions.clear();
+  positions.shrink_to_fit();
+  // Resumes after the samples already in the part file.
+  const std::string part = out + ".part";
+  std::vector<TrainingSample> labelled;
+  if (FILE* f = std::fopen(part.c_str(), "rb")) {
+    std::fclose(f);
+    if (!ReadSampleFiles(part, labelled)) return 1;
+    std::fprintf(stderr, "label: resuming after %zu samples of %s\n", labelled.size(), part.c_str());
+  }
+  FILE* f = std::fopen(part.c_str(), "ab");
+  if (!f) {
+    std::fprintf(stderr, "refine: cannot append to %s\n", part.c_str());
+    return 1;
+  }
+  const size_t round = static_cast<size_t>(threads) * 1024;
+  std::vector<TrainingSample> batch;
+  const auto t0 = Clock::now();
+  const size_t startAt = labelled.size();
+  for (size_t from = startAt; from < chosen.size(); from += round) {
+    const size_t to = std::min(chosen.size(), from + round);
+    batch.assign(chosen.begin() + from, chosen.begin() + to);
+    auto work = [&](int t) {
+      CubelessEvaluator evaluator(set.ptrs[0], set.ptrs[1], set.ptrs[2], set.ptrs[3]);
+      std::mt19937_64 rng(seed * 1000003ull + from + t);
+      for (size_t i = t; i < batch.size(); i += threads) {
+        const Position pos = SamplePosition(batch[i]);
+        Probabilities p;
+        if (target == "lookahead")
+          LookaheadTarget(evaluator, pos, p);
+        else
+          RolloutTarget(evaluator, pos, trials, plies, rng, p);
+        batch[i] = MakeSample(pos, p);
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : pool) th.join();
+    if (std::fwrite(batch.data(), sizeof(TrainingSample), batch.size(), f) != batch.size() || std::fflush(f) != 0) {
+      std::fprintf(stderr, "refine: cannot write %s\n", part.c_str());
+      std::fclose(f);
+      return 1;
+    }
+    const double s = Seconds(t0);
+    std::fprintf(stderr, "\rlabel: %zu / %zu positions, %.0f / s, %.0f s left   ", to, chosen.size(),
+                 (to - startAt) / s, (chosen.size() - to) / ((to - startAt) / s));
+  }
+  std::fclose(f);
+  std::fprintf(stderr, "\n");
+  if (std::rename(part.c_str(), out.c_str()) != 0) {
+    std::fprintf(stderr, "refine: cannot rename %s to %s\n", part.c_str(), out.c_str());
+    return 1;
+  }
+  std::printf("label: %zu positions, %s targets%s, in %.0f s, %s\n", chosen.size(), target.c_str(),
+              target == "rollout" ? (" (" + std::to_string(trials) + " trials, " + std::to_string(plies) + " plies)").c_str()
+                                  : "",
+              Seconds(t0), out.c_str());
+  return 0;
+}
+
+InputEncoder EncoderOf(PositionClass cls) { return cls == Crashed ? EncodeCrashedInputs : EncodeContactInputs; }
+
+// Mean absolute errors of the net against the targets: win and cubeless money equity.
+void Errors(const NeuralNet& net, PositionClass cls, const std::vector<TrainingSample>& samples, double& win,
+            double& equity) {
+  win = equity = 0;
+  alignas(32) float inputs[kContactInputs];
+  auto eq = [](const float* p) { return 2 * p[kWin] - 1 + p[kWinGammon] + p[kWinBackgammon] - p[kLoseGammon] - p[kLoseBackgammon]; };
+  for (const TrainingSample& s : samples) {
+    float out[kOutputs];
+    EncoderOf(cls)(SamplePosition(s), inputs);
+    net.Evaluate(inputs, out);
+    win += std::fabs(out[kWin] - s.target[kWin]);
+    equity += std::fabs(eq(out) - eq(s.target));
+  }
+  if (!samples.empty()) {
+    win /= samples.size();
+    equity /= samples.size();
+  }
+}
+
+TrainerSettings ReadTrainerSettings(const Args& a) {
+  TrainerSettings s;
+  s.epochs = static_cast<int>(a.Int("epochs", 10));
+  s.batch = static_cast<int>(a.Int("batch", 1024));
+  s.threads = static_cast<int>(a.Int("threads", 6));
+  s.rate = static_cast<float>(a.Real("rate", 0.0002));
+  s.finalRate = static_cast<float>(a.Real("final-rate", 0.00002));
+  s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
+  const std::string loss = a.Get("loss");
+  s.loss = loss == "squared" ? TrainerLoss::kSquared : TrainerLoss::kCrossEntropy;
+  s.seed = a.Int("seed", 1);
+  return s;
+}
+
+int CmdTrain(const Args& a) {
+  const std::string out = a.Get("out");
+  NetSet set;
+  std::vector<TrainingSample> all;
+  if (out.empty() || !set.Load(a.Get("weights")) || !ReadSampleFiles(a.Get("data"), all)) return 2;
+  const std::string which = a.Get("net", "both");
+  const size_t every = static_cast<size_t>(std::max<long long>(2, a.Int("holdout-every", 20)));
+  const TrainerSettings settings = ReadTrainerSettings(a);
+  for (PositionClass cls : {Contact, Crashed}) {
+    if (which != "both" && which != ClassName(cls)) continue;
+    // Every k-th block of 1024 positions of the class is held out for the error figures.
+    std::vector<TrainingSample> train, held;
+    size_t n = 0;
+    for (const TrainingSample& s : all)
+      if (ClassifyPosition(SamplePosition(s)) == cls) ((n++ / 1024) % every == 0 ? held : train).push_back(s);
+    if (train.empty()) continue;
+    NeuralNet& net = set.nets[cls == Crashed ? kCrashedNet : kContactNet];
+    double win, eq, winTrain, eqTrain;
+    Errors(net, cls, held, win, eq);
+    std::printf("%s net: %zu training and %zu held-out positions; before: held-out MAE win %.5f, equity %.5f\n",
+                ClassName(cls), train.size(), held.size(), win, eq);
+    std::fflush(stdout);
+    double best = eq;
+    const NeuralNet start = net;
+    NeuralNet bestNet = net;
+    NetTrainer trainer(net, EncoderOf(cls), settings);
+    const auto t0 = Clock::now();
+    trainer.Train(train, [&](int epoch, double loss) {
+      Errors(net, cls, held, win, eq);
+      Errors(net, cls, std::vector<TrainingSample>(train.begin(), train.begin() + std::min<size_t>(train.size(), 50000)),
+             winTrain, eqTrain);
+      std::printf("  epoch %d: loss %.5f, held-out MAE win %.5f equity %.5f, training MAE win %.5f equity %.5f, %.0f s\n",
+                  epoch, loss, win, eq, winTrain, eqTrain, Seconds(t0));
+      std::fflush(stdout);
+      if (eq < best) {
+        best = eq;
+        bestNet = net;
+      }
+      return true;
+    });
+    net = bestNet;
+    (void)start;
+    std::printf("%s net: best held-out equity MAE %.5f\n", ClassName(cls), best);
+  }
+  const NeuralNet* ptrs[kNetCount] = {&set.nets[0], &set.nets[1], &set.nets[2], &set.nets[3]};
+  if (!SaveNetWeightsFile(out.c_str(), ptrs)) {
+    std::fprintf(stderr, "refine: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("train: wrote %s\n", out.c_str());
+  return 0;
+}
+
+int CmdStats(const Args& a) {
+  std::vector<TrainingSample> all;
+  if (!ReadSampleFiles(a.Get("data"), all)) return 2;
+  NetSet set;
+  const bool haveNets = !a.Get("weights").empty() && set.Load(a.Get("weights"));
+  for (PositionClass cls : {Contact, Crashed, Race, Bearoff}) {
+    std::vector<TrainingSample> of;
+    for (const TrainingSample& s : all)
+      if (ClassifyPosition(SamplePosition(s)) == cls) of.push_back(s);
+    double meanWin = 0;
+    for (const TrainingSample& s : of) meanWin += s.target[kWin];
+    std::printf("%s: %zu positions, mean target win %.4f", ClassName(cls), of.size(),
+                of.empty() ? 0.0 : meanWin / of.size());
+    if (haveNets && !of.empty() && (cls == Contact || cls == Crashed)) {
+      double win, eq;
+      Errors(set.nets[cls == Crashed ? kCrashedNet : kContactNet], cls, of, win, eq);
+      std::printf(", net MAE win %.5f equity %.5f", win, eq);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: refine collect --weights W --out FILE [--games N] [--contact-share S] [--random-plies N]\n"
+               "                      [--bad-share S] [--bad-noise P] [--branch-share S]\n"
+               "       refine label --weights W --in FILE --out FILE [--target lookahead|rollout] [--trials N]\n"
+               "                    [--plies N] [--every K] [--limit N]\n"
+               "       refine train --weights W --data FILE[,FILE...] --out W2 [--net contact|crashed|both]\n"
+               "                    [--epochs N] [--rate R] [--final-rate R] [--batch N] [--hidden-rate F]\n"
+               "                    [--loss squared] [--holdout-every K]\n"
+               "       refine stats --data FILE[,FILE...] [--weights W]\n"
+               "every command takes --threads N (default 6) and --seed N\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (argc < 2 || !ParseArgs(argc, argv, args)) {
+    Usage();
+    return 2;
+  }
+  const std::string cmd = argv[1];
+  int rc = 2;
+  if (cmd == "collect") rc = CmdCollect(args);
+  else if (cmd == "label") rc = CmdLabel(args);
+  else if (cmd == "train") rc = CmdTrain(args);
+  else if (cmd == "stats") rc = CmdStats(args);
+  if (rc == 2) Usage();
+  return rc;
+}
