@@ -73,6 +73,25 @@ bool LoadTable(const Args& a, BearoffTable& table) {
   return true;
 }
 
+// The trainer settings every training command shares.
+TrainerSettings ReadTrainerSettings(const Args& a, double rate) {
+  TrainerSettings s;
+  s.epochs = static_cast<int>(a.Int("epochs", 30));
+  s.batch = static_cast<int>(a.Int("batch", 512));
+  s.threads = static_cast<int>(a.Int("threads", 6));
+  s.rate = static_cast<float>(a.Real("rate", rate));
+  s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
+  s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
+  const std::string loss = a.Get("loss");
+  s.loss = loss == "squared" ? TrainerLoss::kSquared : loss == "absolute" ? TrainerLoss::kAbsolute
+                                                                          : TrainerLoss::kCrossEntropy;
+  s.tableGradient = a.Get("gradient") != "smooth";
+  s.winWeight = static_cast<float>(a.Real("win-weight", 1.0));
+  s.cycles = static_cast<int>(a.Int("cycles", 1));
+  s.seed = a.Int("seed", 1);
+  return s;
+}
+
 Position BearoffPosition(const HomeCounts& onRoll, const HomeCounts& other) {
   Position pos{};
   for (int i = 0; i < kHomePoints; ++i) {
@@ -132,6 +151,40 @@ std::vector<TrainingSample> LargeSamples(const BearoffTable& table, const OneSid
   return out;
 }
 
+// Checkers in the home boards of the two halves of a sample.
+int SampleCheckers(const TrainingSample& s, int half) {
+  int n = 0;
+  for (int i = 0; i < kHomePoints; ++i) n += s.board[half][i];
+  return n;
+}
+
+// Win and gammon MAE of the net on positions with more than 6 checkers on a side,
+// by the larger side's checkers (7-9, 10-12, 13-15), against their one-ply estimates.
+void ReportLarge(const NeuralNet& net, const std::vector<TrainingSample>& large, int threads) {
+  const std::vector<float> errors = WinErrors(net, EncodeBearoffInputs, large, threads);
+  double win[4] = {}, gammon[4] = {}, n[4] = {};
+  alignas(32) float inputs[kBearoffInputs];
+  for (size_t i = 0; i < large.size(); ++i) {
+    const int most = std::max(SampleCheckers(large[i], 0), SampleCheckers(large[i], 1));
+    const int g = most <= 9 ? 1 : most <= 12 ? 2 : 3;
+    float out[kOutputs];
+    EncodeBearoffInputs(SamplePosition(large[i]), inputs);
+    net.Evaluate(inputs, out);
+    const double ge = std::fabs(out[kWinGammon] - large[i].target[kWinGammon]) +
+                      std::fabs(out[kLoseGammon] - large[i].target[kLoseGammon]);
+    for (int k : {0, g}) {
+      win[k] += std::fabs(errors[i]);
+      gammon[k] += ge / 2;
+      n[k] += 1;
+    }
+  }
+  const char* names[4] = {"all", "7-9", "10-12", "13-15"};
+  std::printf("%zu positions of more than 6 checkers on a side, MAE against the one-ply estimates "
+              "(win, mean of the two gammons) by the larger side's checkers:\n", large.size());
+  for (int k = 0; k < 4; ++k)
+    if (n[k] > 0) std::printf("  %-5s %7.0f positions: win %.5f, gammon %.5f\n", names[k], n[k], win[k] / n[k], gammon[k] / n[k]);
+}
+
 int CmdTable(const Args& a) {
   const std::string out = a.Get("out");
   if (out.empty()) return 2;
@@ -188,7 +241,28 @@ int CmdTrainBearoff(const Args& a) {
     }
     std::fprintf(stderr, "%zu repeated samples of boards with few checkers\n", added);
   }
+  const size_t exactEnd = all.size();
   all.insert(all.end(), large.begin(), large.end());
+  // Large positions from another seed, never trained on: their error shows
+  // whether the small boards are bought at the large ones' cost.
+  const std::vector<TrainingSample> held =
+      LargeSamples(table, oneSided, static_cast<size_t>(a.Int("holdout", 20000)), threads, a.Int("seed", 1) + 7777);
+  // Loss weights: the large positions' share, and with --hard P the exact ones
+  // weighted by (error / mean error)^P (within 0.2-5), renewed every few epochs.
+  std::vector<float> weights(all.size(), 1.0f);
+  const float largeWeight = static_cast<float>(a.Real("large-weight", 1.0));
+  for (size_t i = exactEnd; i < all.size(); ++i) weights[i] = largeWeight;
+  const double hard = a.Real("hard", 0.0);
+  const int hardEvery = static_cast<int>(std::max<long long>(1, a.Int("hard-every", 2)));
+  auto reweight = [&](const NeuralNet& n) {
+    std::vector<TrainingSample> part(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(exactEnd));
+    const std::vector<float> e = WinErrors(n, EncodeBearoffInputs, part, threads);
+    double mean = 0;
+    for (float x : e) mean += std::fabs(x);
+    mean = std::max(1e-6, mean / static_cast<double>(std::max<size_t>(1, e.size())));
+    for (size_t i = 0; i < exactEnd; ++i)
+      weights[i] = static_cast<float>(std::clamp(std::pow(std::fabs(e[i]) / mean, hard), 0.2, 5.0));
+  };
 
   NeuralNet net;
   const std::string init = a.Get("init");
@@ -200,31 +274,29 @@ int CmdTrainBearoff(const Args& a) {
   } else {
     RandomNet(net, kBearoffInputs, a.Int("seed", 1));
   }
-  TrainerSettings s;
-  s.epochs = static_cast<int>(a.Int("epochs", 30));
-  s.batch = static_cast<int>(a.Int("batch", 512));
-  s.threads = threads;
-  s.rate = static_cast<float>(a.Real("rate", 0.002));
-  s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
-  s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
-  s.squaredError = a.Get("loss") == "squared";
-  s.seed = a.Int("seed", 1);
+  const TrainerSettings s = ReadTrainerSettings(a, 0.002);
   NetTrainer trainer(net, EncodeBearoffInputs, s);
+  if (hard > 0) reweight(net);
   double best = 1e9;
   t0 = Clock::now();
-  trainer.Train(all, [&](int epoch, double loss) {
-    double mx = 0;
-    const double mae = MeanAbsoluteWinError(net, EncodeBearoffInputs, exact, threads, &mx);
-    const double maeLarge = MeanAbsoluteWinError(net, EncodeBearoffInputs, large, threads);
-    std::printf("epoch %d: loss %.5f, exact MAE %.5f (max %.4f), estimated-set MAE %.5f, %.0f s\n", epoch, loss, mae,
-                mx, maeLarge, Seconds(t0));
-    std::fflush(stdout);
-    if (mae < best) {
-      best = mae;
-      if (!SaveSingleNet(out, net)) std::fprintf(stderr, "endgame: cannot write %s\n", out.c_str());
-    }
-    return true;
-  });
+  trainer.Train(
+      all,
+      [&](int epoch, double loss) {
+        double mx = 0;
+        const double mae = MeanAbsoluteWinError(net, EncodeBearoffInputs, exact, threads, &mx);
+        const double maeLarge = MeanAbsoluteWinError(net, EncodeBearoffInputs, large, threads);
+        const double maeHeld = MeanAbsoluteWinError(net, EncodeBearoffInputs, held, threads);
+        std::printf("epoch %d: loss %.5f, exact MAE %.5f (max %.4f), estimated-set MAE %.5f, held-out %.5f, %.0f s\n",
+                    epoch, loss, mae, mx, maeLarge, maeHeld, Seconds(t0));
+        std::fflush(stdout);
+        if (mae < best) {
+          best = mae;
+          if (!SaveSingleNet(out, net)) std::fprintf(stderr, "endgame: cannot write %s\n", out.c_str());
+        }
+        if (hard > 0 && epoch % hardEvery == 0) reweight(net);
+        return true;
+      },
+      &weights);
   std::printf("best exact MAE %.5f, net in %s\n", best, out.c_str());
   return 0;
 }
@@ -274,6 +346,15 @@ int CmdBearoffMae(const Args& a) {
       for (int c = 1; c <= 6; ++c) std::printf(" %.4f", sum[r][c] / n[r][c]);
       std::printf("\n");
     }
+  }
+  // Positions beyond the table, against their one-ply estimates.
+  const long long largeCount = a.Int("large", 0);
+  if (largeCount > 0) {
+    OneSidedBearoff oneSided;
+    oneSided.Compute();
+    const int threads = static_cast<int>(a.Int("threads", 6));
+    ReportLarge(net, LargeSamples(table, oneSided, static_cast<size_t>(largeCount), threads, a.Int("seed", 99)),
+                threads);
   }
   // The worst positions, for a look at what the net misses.
   const int worst = static_cast<int>(a.Int("worst", 0));
@@ -424,15 +505,7 @@ int CmdTrainRace(const Args& a) {
   } else {
     RandomNet(net, kRaceInputs, a.Int("seed", 1));
   }
-  TrainerSettings s;
-  s.epochs = static_cast<int>(a.Int("epochs", 30));
-  s.batch = static_cast<int>(a.Int("batch", 512));
-  s.threads = threads;
-  s.rate = static_cast<float>(a.Real("rate", 0.001));
-  s.finalRate = static_cast<float>(a.Real("final-rate", 0.00005));
-  s.hiddenRateScale = static_cast<float>(a.Real("hidden-rate", 3.0));
-  s.squaredError = a.Get("loss") == "squared";
-  s.seed = a.Int("seed", 1);
+  const TrainerSettings s = ReadTrainerSettings(a, 0.001);
   NetTrainer trainer(net, EncodeRaceInputs, s);
   double best = 1e9;
   const auto t0 = Clock::now();
@@ -526,8 +599,11 @@ void Usage() {
                "usage: endgame table --out FILE [--threads N]\n"
                "       endgame train-bearoff --out NET [--table FILE] [--large N] [--epochs N] [--init NET]\n"
                "                             [--rate R] [--final-rate R] [--batch N] [--exact-repeat K]\n"
-               "                             [--small-boost N] [--hidden-rate F] [--loss squared]\n"
-               "       endgame bearoff-mae [--table FILE] (--net NET | --weights FILE)\n"
+               "                             [--small-boost N] [--hidden-rate F] [--loss squared|absolute]\n"
+               "                             [--gradient smooth] [--win-weight F] [--cycles N] [--holdout N]\n"
+               "                             [--large-weight F] [--hard P] [--hard-every K]\n"
+               "       endgame bearoff-mae [--table FILE] (--net NET | --weights FILE) [--groups 1] [--worst N]\n"
+               "                           [--large N]\n"
                "       endgame race-data --weights FILE [--race NET] [--bearoff NET] [--table FILE] --out FILE\n"
                "                         [--positions N] [--rollouts G] [--share S]\n"
                "       endgame train-race --data FILE[,FILE...] --out NET [--weights FILE] [--init NET|weights]\n"

@@ -32,20 +32,55 @@ std::vector<float>* Params(NeuralNet& net, int k) {
   }
 }
 
-// Adds the loss gradient of one sample to g; returns its cross-entropy.
-double AccumulateGradient(const NeuralNet& net, const float* inputs, const float* target, bool squared,
-                          NetArrays& g) {
+// Adds the loss gradient of one sample, times weight, to g; returns its cross-entropy.
+double AccumulateGradient(const NeuralNet& net, const float* inputs, const float* target,
+                          const TrainerSettings& settings, float weight, NetArrays& g) {
   alignas(32) float hidden[kHiddenUnits];
   float out[kOutputs];
   net.EvaluateWithHidden(inputs, hidden, out);
+  const float scale = net.GetHiddenScale();
+  // Slope ratios of the table sigmoid at the hidden and output sums.
+  alignas(32) float hiddenRatio[kHiddenUnits];
+  float outRatio[kOutputs];
+  if (settings.tableGradient) {
+    alignas(32) float sums[kHiddenUnits];
+    const float* hb = net.HiddenBiases().data();
+    for (unsigned j = 0; j < kHiddenUnits; ++j) sums[j] = hb[j];
+    const float* hw = net.HiddenWeights().data();
+    for (unsigned i = 0; i < net.GetInputCount(); ++i) {
+      const float x = inputs[i];
+      if (x == 0.0f) continue;
+      const float* row = hw + static_cast<size_t>(i) * kHiddenUnits;
+      for (unsigned j = 0; j < kHiddenUnits; ++j) sums[j] += row[j] * x;
+    }
+    for (unsigned j = 0; j < kHiddenUnits; ++j) hiddenRatio[j] = TableSigmoidSlopeRatio(-(sums[j] * scale));
+    for (unsigned k = 0; k < kOutputs; ++k) {
+      const float* row = net.OutputWeights().data() + k * kHiddenUnits;
+      float acc = net.OutputBiases()[k];
+      for (unsigned j = 0; j < kHiddenUnits; ++j) acc += row[j] * hidden[j];
+      outRatio[k] = TableSigmoidSlopeRatio(-(net.GetOutputScale() * acc));
+    }
+  } else {
+    for (unsigned j = 0; j < kHiddenUnits; ++j) hiddenRatio[j] = 1.0f;
+    for (unsigned k = 0; k < kOutputs; ++k) outRatio[k] = 1.0f;
+  }
   double loss = 0;
   alignas(32) float dHidden[kHiddenUnits] = {};
   const float* ow = net.OutputWeights().data();
   for (unsigned k = 0; k < kOutputs; ++k) {
     const float o = std::clamp(out[k], 1e-6f, 1.0f - 1e-6f);
     loss -= target[k] * std::log(o) + (1.0f - target[k]) * std::log(1.0f - o);
-    // Gradient at the output sum: cross-entropy, or squared error through the sigmoid.
-    const float d = squared ? (out[k] - target[k]) * out[k] * (1.0f - out[k]) * 4.0f : out[k] - target[k];
+    // Gradient at the output sum: the logistic's slope o (1 - o) cancels in
+    // the cross-entropy's; the table sigmoid's ratio corrects it.
+    const float slope = out[k] * (1.0f - out[k]);
+    const float e = out[k] - target[k];
+    float d;
+    switch (settings.loss) {
+      case TrainerLoss::kSquared: d = e * slope * 4.0f; break;
+      case TrainerLoss::kAbsolute: d = (e > 0.0f ? 1.0f : e < 0.0f ? -1.0f : 0.0f) * slope * 4.0f; break;
+      default: d = e; break;
+    }
+    d *= outRatio[k] * weight * (k == kWin ? settings.winWeight : 1.0f);
     float* gw = g.a[1].data() + k * kHiddenUnits;
     const float* row = ow + k * kHiddenUnits;
     for (unsigned j = 0; j < kHiddenUnits; ++j) {
@@ -54,8 +89,7 @@ double AccumulateGradient(const NeuralNet& net, const float* inputs, const float
     }
     g.a[3][k] += d;
   }
-  const float scale = net.GetHiddenScale();
-  for (unsigned j = 0; j < kHiddenUnits; ++j) dHidden[j] *= scale * hidden[j] * (1.0f - hidden[j]);
+  for (unsigned j = 0; j < kHiddenUnits; ++j) dHidden[j] *= scale * hidden[j] * (1.0f - hidden[j]) * hiddenRatio[j];
   float* gb = g.a[2].data();
   for (unsigned j = 0; j < kHiddenUnits; ++j) gb[j] += dHidden[j];
   float* gh = g.a[0].data();
@@ -69,6 +103,15 @@ double AccumulateGradient(const NeuralNet& net, const float* inputs, const float
 }
 
 }  // namespace
+
+float TableSigmoidSlopeRatio(float x) {
+  // The engine: t = 10|x|, i = floor(t), e^|x| ~ (10 - i + t) T[i] with T[i] = e^(i/10) / 10,
+  // so d e / d|x| = 10 T[i] and the slope over the logistic's, (d e / d|x|) / e, is 10 / (10 + t - i).
+  const float t = 10.0f * std::fabs(x);
+  if (!(t < 100.0f)) return 0.0f;
+  const int i = static_cast<int>(t);
+  return 10.0f / (static_cast<float>(10 - i) + t);
+}
 
 TrainingSample MakeSample(const Position& pos, const Probabilities& target) {
   TrainingSample s{};
@@ -88,7 +131,8 @@ Position SamplePosition(const TrainingSample& s) {
 NetTrainer::NetTrainer(NeuralNet& net, InputEncoder encoder, const TrainerSettings& settings)
     : m_net(net), m_encoder(encoder), m_settings(settings) {}
 
-void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::function<bool(int, double)>& report) {
+void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::function<bool(int, double)>& report,
+                       const std::vector<float>* weights) {
   const int threads = std::max(1, m_settings.threads);
   const size_t batch = static_cast<size_t>(std::max(threads, m_settings.batch));
   std::vector<NetArrays> grads(threads);
@@ -117,7 +161,8 @@ void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::fu
       for (size_t i = begin + t * n / threads; i < begin + (t + 1) * n / threads; ++i) {
         const TrainingSample& s = samples[order[i]];
         m_encoder(SamplePosition(s), inputs);
-        losses[t] += AccumulateGradient(m_net, inputs, s.target, m_settings.squaredError, grads[t]);
+        const float w = weights ? (*weights)[order[i]] : 1.0f;
+        losses[t] += AccumulateGradient(m_net, inputs, s.target, m_settings, w, grads[t]);
       }
       sync.arrive_and_wait();
       // Phase 2: each thread sums and applies its slice of every array.
@@ -156,7 +201,11 @@ void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::fu
           if (!report(epoch, loss / static_cast<double>(samples.size())) || epoch >= m_settings.epochs) stop = true;
           step = 0;
           std::shuffle(order.begin(), order.end(), rng);
-          const double f = m_settings.epochs > 1 ? static_cast<double>(epoch) / (m_settings.epochs - 1) : 1.0;
+          // Geometric decay from rate to finalRate over each of the cycles.
+          const int cycles = std::clamp(m_settings.cycles, 1, std::max(1, m_settings.epochs));
+          const int length = m_settings.epochs / cycles;
+          const int at = epoch >= length * cycles ? length - 1 : epoch % length;
+          const double f = length > 1 ? static_cast<double>(at) / (length - 1) : 1.0;
           rate = static_cast<float>(m_settings.rate * std::pow(m_settings.finalRate / m_settings.rate, std::min(1.0, f)));
         }
       }
@@ -170,6 +219,26 @@ void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::fu
   for (int t = 1; t < threads; ++t) pool.emplace_back(worker, t);
   worker(0);
   for (std::thread& t : pool) t.join();
+}
+
+std::vector<float> WinErrors(const NeuralNet& net, InputEncoder encoder, const std::vector<TrainingSample>& samples,
+                             int threads) {
+  threads = std::max(1, threads);
+  std::vector<float> errors(samples.size());
+  auto work = [&](int t) {
+    alignas(32) float inputs[kContactInputs];
+    float out[kOutputs];
+    for (size_t i = t * samples.size() / threads; i < (t + 1) * samples.size() / threads; ++i) {
+      encoder(SamplePosition(samples[i]), inputs);
+      net.Evaluate(inputs, out);
+      errors[i] = out[kWin] - samples[i].target[kWin];
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  return errors;
 }
 
 double MeanAbsoluteWinError(const NeuralNet& net, InputEncoder encoder, const std::vector<TrainingSample>& samples,
