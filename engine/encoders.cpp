@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 namespace BG {
 namespace {
@@ -135,6 +138,87 @@ inline int PatternOf(uint32_t made, int n) {
   if (n <= 0) return 0;
   const int bits = n < 12 ? n : 12;
   return static_cast<int>((made >> (24 - n)) & ((1u << bits) - 1u));
+}
+
+// What the extra inputs need of one half, worked out once per encoding: the points as bit masks
+// (bit i for index i, 0-24) and prefix sums of the checkers and of their pips.
+struct HalfSummary {
+  uint32_t occupied;  // 1 or more checkers
+  uint32_t made;      // 2 or more
+  uint32_t blots;     // exactly 1
+  uint32_t pairs;     // exactly 2
+  int rear;           // highest occupied index, -1 for none
+  int count[26];      // count[k]: checkers on indices below k
+  int pips[26];       // pips[k]: the sum of (i + 1) x checkers over indices i below k
+  // Over indices lo to hi (either may be out of 0-24; an empty range gives 0).
+  int Checkers(int lo, int hi) const { return lo > hi ? 0 : count[std::min(hi, 24) + 1] - count[std::max(lo, 0)]; }
+  int Pips(int lo, int hi) const { return lo > hi ? 0 : pips[std::min(hi, 24) + 1] - pips[std::max(lo, 0)]; }
+};
+
+void Summarise(const int32_t* half, HalfSummary& s) {
+#if defined(__AVX2__)
+  const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), zero = _mm256_setzero_si256();
+  uint32_t occupied = 0, made = 0, blots = 0, pairs = 0;
+  for (int g = 0; g < 3; ++g) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + 8 * g));
+    const int shift = 8 * g;
+    occupied |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v, zero)))) << shift;
+    made |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v, one)))) << shift;
+    blots |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, one)))) << shift;
+    pairs |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, two)))) << shift;
+  }
+  const int bar = half[24];
+  occupied |= static_cast<uint32_t>(bar > 0) << 24;
+  made |= static_cast<uint32_t>(bar > 1) << 24;
+  blots |= static_cast<uint32_t>(bar == 1) << 24;
+  pairs |= static_cast<uint32_t>(bar == 2) << 24;
+  s.occupied = occupied;
+  s.made = made;
+  s.blots = blots;
+  s.pairs = pairs;
+#else
+  s.occupied = s.made = s.blots = s.pairs = 0;
+  for (int i = 0; i < 25; ++i) {
+    s.occupied |= static_cast<uint32_t>(half[i] > 0) << i;
+    s.made |= static_cast<uint32_t>(half[i] > 1) << i;
+    s.blots |= static_cast<uint32_t>(half[i] == 1) << i;
+    s.pairs |= static_cast<uint32_t>(half[i] == 2) << i;
+  }
+#endif
+  s.rear = s.occupied ? 31 - __builtin_clz(s.occupied) : -1;
+  s.count[0] = s.pips[0] = 0;
+#if defined(__AVX2__)
+  // Inclusive prefix sums eight indices at a time, carrying the last sum of each group on.
+  auto scan = [](__m256i x) {
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+    const __m256i low = _mm256_shuffle_epi32(x, 0xFF);  // element 3 of each 128-bit lane
+    return _mm256_add_epi32(x, _mm256_permute2x128_si256(low, low, 0x08));
+  };
+  const __m256i last = _mm256_set1_epi32(7);
+  __m256i carryCount = _mm256_setzero_si256(), carryPips = _mm256_setzero_si256();
+  for (int g = 0; g < 3; ++g) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + 8 * g));
+    const __m256i weight = _mm256_setr_epi32(8 * g + 1, 8 * g + 2, 8 * g + 3, 8 * g + 4, 8 * g + 5, 8 * g + 6,
+                                             8 * g + 7, 8 * g + 8);
+    const __m256i c = _mm256_add_epi32(scan(v), carryCount);
+    const __m256i p = _mm256_add_epi32(scan(_mm256_mullo_epi32(v, weight)), carryPips);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.count + 1 + 8 * g), c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.pips + 1 + 8 * g), p);
+    carryCount = _mm256_permutevar8x32_epi32(c, last);
+    carryPips = _mm256_permutevar8x32_epi32(p, last);
+  }
+  s.count[25] = s.count[24] + half[24];
+  s.pips[25] = s.pips[24] + 25 * half[24];
+#else
+  int c = 0, p = 0;
+  for (int i = 0; i < 25; ++i) {
+    c += half[i];
+    p += (i + 1) * half[i];
+    s.count[i + 1] = c;
+    s.pips[i + 1] = p;
+  }
+#endif
 }
 
 }  // namespace
@@ -270,21 +354,44 @@ struct PointInputTable {
 };
 constexpr PointInputTable s_pointInputs;  // built at compile time: no start-up order
 
+#if defined(__AVX2__)
+// The four inputs of eight points (n = 1, n = 2, n >= 3, (n - 3) / 2 above 3), point by point.
+inline void EncodeEightPoints(const int32_t* half, float* out) {
+  const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half));
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256i i1 = _mm256_set1_epi32(1), i2 = _mm256_set1_epi32(2), i3 = _mm256_set1_epi32(3);
+  const __m256 a = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(n, i1)), one);
+  const __m256 b = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(n, i2)), one);
+  const __m256 c = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(n, i2)), one);
+  const __m256 d = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(n, i3)),
+                                 _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(n, i3)), _mm256_set1_ps(0.5f)));
+  // Interleave the four vectors into a0 b0 c0 d0 a1 b1 c1 d1 ...
+  const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpacklo_ps(c, d);
+  const __m256 t2 = _mm256_unpackhi_ps(a, b), t3 = _mm256_unpackhi_ps(c, d);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t1, 0x44), u1 = _mm256_shuffle_ps(t0, t1, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t2, t3, 0x44), u3 = _mm256_shuffle_ps(t2, t3, 0xEE);
+  _mm256_storeu_ps(out, _mm256_permute2f128_ps(u0, u1, 0x20));
+  _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(u2, u3, 0x20));
+  _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(u0, u1, 0x31));
+  _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(u2, u3, 0x31));
+}
+#endif
+
 void EncodeBaseInputs(const Position& pos, float* inputs) {
   for (int h = 0; h < 2; ++h) {
     const int32_t* half = pos.board[h];
     float* out = inputs + 100 * h;
+#if defined(__AVX2__)
+    for (int g = 0; g < 3; ++g) EncodeEightPoints(half + 8 * g, out + 32 * g);
+#else
     for (int p = 0; p < 24; ++p) {
       const int n = half[p];
-      if (static_cast<unsigned>(n) < 16u) {
-        std::memcpy(out + 4 * p, s_pointInputs.point[n], 4 * sizeof(float));
-        continue;
-      }
       out[4 * p + 0] = n == 1 ? 1.0f : 0.0f;
       out[4 * p + 1] = n == 2 ? 1.0f : 0.0f;
       out[4 * p + 2] = n >= 3 ? 1.0f : 0.0f;
       out[4 * p + 3] = n > 3 ? Scaled((n - 3) / 2.0) : 0.0f;
     }
+#endif
     const int n = half[24];
     if (static_cast<unsigned>(n) < 16u) {
       std::memcpy(out + 96, s_pointInputs.bar[n], 4 * sizeof(float));
@@ -298,21 +405,16 @@ void EncodeBaseInputs(const Position& pos, float* inputs) {
 }
 
 // Pip loss, hit chance and double-hit chance: sp, s1, s2 of the inputs 7-9.
-static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1, int& s2) {
+static void HitInputs(const int32_t* own, const int32_t* other, const HalfSummary& mine,
+                      const HalfSummary& theirs, int& sp, int& s1, int& s2) {
   uint32_t hits[kMoveWays] = {};
   uint64_t hitWays = 0;  // bit w: some checker hits with way w
-  int h = 0;
-  for (int i = 0; i < 6; ++i)
-    if (own[i]) ++h;
+  const int h = __builtin_popcount(mine.occupied & 0x3Fu);
   // Own indices that may hit: any checker, except a made point of exactly 2 at home.
-  uint32_t hitters = 0;
-  for (int j = 0; j <= 24; ++j)
-    if (own[j] && !(j < 6 && own[j] == 2)) hitters |= 1u << j;
+  const uint32_t hitters = mine.occupied & ~(mine.pairs & 0x3Fu);
   // The other side's blots on indices 0 up to 23 (21 with fewer than three home points held).
-  uint32_t blots = 0;
-  for (int b = (h > 2 ? 23 : 21); b >= 0; --b)
-    if (other[b] == 1) blots |= 1u << b;
-  const uint32_t otherMade = MadePoints(other);
+  uint32_t blots = theirs.blots & (h > 2 ? 0x00FFFFFFu : 0x003FFFFFu);
+  const uint32_t otherMade = theirs.made;
   for (; blots; blots &= blots - 1) {
     const int b = __builtin_ctz(blots);  // the order of the blots does not matter: hits are sets
     // Bit 31 - i: the other side holds the point i pips short of the blot.
@@ -451,15 +553,16 @@ static void HitInputs(const int32_t* own, const int32_t* other, int& sp, int& s1
   }
 }
 
-void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
-  const uint32_t ownMade = MadePoints(own);
-  const uint32_t otherMade = MadePoints(other);
+static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSummary& mine, const HalfSummary& theirs,
+                        float* out) {
+  const uint32_t ownMade = mine.made;
+  const uint32_t otherMade = theirs.made;
   auto escapes = [](uint32_t made, int n) { return g_escapeTable[PatternOf(made, n)]; };
-  const int ownRear = RearmostIndex(own);
-  const int otherBack = 23 - RearmostIndex(other);
+  const int ownRear = mine.rear;
+  const int otherBack = 23 - theirs.rear;
 
   // 0-2: checkers off.
-  const int off = 15 - CheckersInPlay(own);
+  const int off = 15 - mine.count[25];
   if (off <= 5) {
     out[0] = Scaled(off / 5.0);
     out[1] = out[2] = 0.0f;
@@ -472,9 +575,8 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
     out[2] = Scaled((off - 10) / 5.0);
   }
 
-  // 3: break contact.
-  int breakContact = 0;
-  for (int i = otherBack + 1; i <= 24; ++i) breakContact += own[i] * (i + 1 - otherBack);
+  // 3: break contact: the checkers from otherBack + 1 up, each weighted by i + 1 - otherBack.
+  const int breakContact = mine.Pips(otherBack + 1, 24) - otherBack * mine.Checkers(otherBack + 1, 24);
   out[3] = Scaled(breakContact / 167.0);
 
   // 4-6: back checker, back anchor, forward anchor.
@@ -494,7 +596,7 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
 
   // 7-9: pip loss, hit chance, double-hit chance.
   int sp = 0, s1 = 0, s2 = 0;
-  HitInputs(own, other, sp, s1, s2);
+  HitInputs(own, other, mine, theirs, sp, s1, s2);
   out[7] = Scaled(sp / 432.0);
   out[8] = Scaled(s1 / 36.0);
   out[9] = Scaled(s2 / 36.0);
@@ -514,24 +616,24 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
   out[13] = Scaled((36 - e) / 36.0);
   out[14] = out[13] * out[13];
 
-  // 15: mobility.
+  // 15: mobility, over the occupied points from 6 up.
   int mobility = 0;
-  for (int i = 6; i <= 24; ++i)
-    if (own[i]) mobility += own[i] * (i - 5) * escapes(otherMade, i);
+  for (uint32_t m = mine.occupied & ~0x3Fu; m; m &= m - 1) {
+    const int i = __builtin_ctz(m);
+    mobility += own[i] * (i - 5) * escapes(otherMade, i);
+  }
   out[15] = Scaled(mobility / 3600.0);
 
   // 16: spread.
   {
-    int c = 0, s = 0;
-    for (int i = 0; i <= 24; ++i) {
-      c += own[i];
-      s += i * own[i];
-    }
+    const int c = mine.count[25];
+    const int s = mine.pips[25] - c;  // the sum of i x own[i]
     int k = 0;
     if (c > 0) {
       const int m = (s + c - 1) / c;
       int c2 = 0;
-      for (int i = m + 1; i <= 24; ++i) {
+      for (uint32_t bits = m >= 24 ? 0u : mine.occupied & ~((2u << m) - 1u); bits; bits &= bits - 1) {
+        const int i = __builtin_ctz(bits);
         c2 += own[i];
         k += own[i] * (i - m) * (i - m);
       }
@@ -565,9 +667,7 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
 
   // 18: entering chance.
   {
-    int made = 0;
-    for (int i = 0; i < 6; ++i)
-      if (other[i] >= 2) ++made;
+    const int made = __builtin_popcount(otherMade & 0x3Fu);
     out[18] = Scaled((36 - (made - 6) * (made - 6)) / 36.0);
   }
 
@@ -575,20 +675,22 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
   {
     int t = 24 * own[24];
     int no = own[24];
-    int i = 23;
-    for (; i > otherBack && i >= 12; --i) {
+    // From 23 down while above otherBack and at least 12: every checker beyond a point's second,
+    // and a lone checker.
+    const int last = std::min(23, std::max(otherBack, 11));  // where that walk stops
+    for (uint32_t m = mine.occupied & 0x00FFFFFFu & ~((2u << last) - 1u); m; m &= m - 1) {
+      const int i = __builtin_ctz(m);
       const int c = own[i];
-      if (c != 0 && c != 2) {
+      if (c != 2) {
         const int d = c > 2 ? c - 2 : 1;
         no += d;
         t += i * d;
       }
     }
-    for (; i >= 6; --i) {
-      t += i * own[i];
-      no += own[i];
-    }
-    for (i = 5; i >= 0; --i) {
+    // Then from there down to 6: every checker.
+    no += mine.Checkers(6, last);
+    t += mine.Pips(6, last) - mine.Checkers(6, last);
+    for (int i = 5; i >= 0; --i) {
       if (own[i] > 2) {
         t += i * (own[i] - 2);
         no += own[i] - 2;
@@ -623,28 +725,33 @@ void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
 
   // 21-22: backgame.
   {
-    int points = 0;
-    int t = 0;
-    for (int i = 18; i <= 23; ++i)
-      if (own[i] >= 2) ++points;
-    for (int i = 18; i <= 24; ++i) t += own[i];
+    const int points = __builtin_popcount(ownMade & 0x00FC0000u);  // 18-23
+    const int t = mine.Checkers(18, 24);
     out[21] = points >= 2 ? Scaled((t - 3) / 4.0) : 0.0f;
     out[22] = points == 1 ? Scaled(t / 8.0) : 0.0f;
   }
 
   // 23: free pips.
-  int freePips = 0;
-  for (int i = 0; i < otherBack; ++i) freePips += (i + 1) * own[i];
-  out[23] = Scaled(freePips / 100.0);
+  out[23] = Scaled(mine.Pips(0, otherBack - 1) / 100.0);
 
   // 24: back escapes past the first block.
   out[24] = Scaled(g_firstEscapeTable[PatternOf(ownMade, 23 - otherBack)] / 36.0);
 }
 
+void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
+  HalfSummary mine, theirs;
+  Summarise(own, mine);
+  Summarise(other, theirs);
+  ExtraInputs(own, other, mine, theirs, out);
+}
+
 void EncodeContactInputs(const Position& pos, float* inputs) {
   EncodeBaseInputs(pos, inputs);
-  EncodeExtraInputs(pos.board[1], pos.board[0], inputs + kBaseInputs);
-  EncodeExtraInputs(pos.board[0], pos.board[1], inputs + kBaseInputs + kExtraInputs);
+  HalfSummary halves[2];
+  Summarise(pos.board[0], halves[0]);
+  Summarise(pos.board[1], halves[1]);
+  ExtraInputs(pos.board[1], pos.board[0], halves[1], halves[0], inputs + kBaseInputs);
+  ExtraInputs(pos.board[0], pos.board[1], halves[0], halves[1], inputs + kBaseInputs + kExtraInputs);
 }
 
 void EncodeCrashedInputs(const Position& pos, float* inputs) { EncodeContactInputs(pos, inputs); }
