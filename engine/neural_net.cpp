@@ -28,6 +28,22 @@ struct SigmoidTable {
 };
 const SigmoidTable s_sigmoid;
 
+#if defined(__AVX2__)
+// For each 8-bit mask, the positions of its set bits in order, then zeros: packs the
+// non-zero inputs of a block of eight to the front.
+struct PackTable {
+  uint8_t lanes[256][8] = {};
+  constexpr PackTable() {
+    for (int m = 0; m < 256; ++m) {
+      int n = 0;
+      for (int b = 0; b < 8; ++b)
+        if (m & (1 << b)) lanes[m][n++] = static_cast<uint8_t>(b);
+    }
+  }
+};
+constexpr PackTable s_pack;
+#endif
+
 NeuralNet s_nets[kNetCount];
 bool s_compiledLoaded = false;
 
@@ -137,24 +153,25 @@ void NeuralNet::EvaluateWithHidden(const float* inputs, float* hidden, float* ou
   alignas(32) float sums[kHiddenUnits];
   const float* weights = m_hiddenWeights.data();
 #if defined(__AVX2__)
-  // The non-zero inputs first, then each half of the 128 sums is kept in
-  // eight registers while the rows are added in input order.
-  unsigned active[1024];
-  float values[1024];
+  // The non-zero inputs first (packed eight at a time, in input order), then each half of the
+  // 128 sums is kept in eight registers while the rows are added in input order.
+  alignas(32) unsigned active[1024 + 8];
+  alignas(32) float values[1024 + 8];
   unsigned count = 0;
   unsigned i = 0;
   const __m256 zero = _mm256_setzero_ps();
-  for (; i + 8 <= m_inputs && i < 1024; i += 8) {
-    unsigned mask = static_cast<unsigned>(
-        _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(inputs + i), zero, _CMP_NEQ_UQ)));
-    while (mask) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      mask &= mask - 1;
-      active[count] = i + bit;
-      values[count++] = inputs[i + bit];
-    }
+  const unsigned limit = m_inputs < 1024 ? m_inputs : 1024;
+  for (; i + 8 <= limit; i += 8) {
+    const __m256 x = _mm256_loadu_ps(inputs + i);
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(x, zero, _CMP_NEQ_UQ)));
+    const __m256i order =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s_pack.lanes[mask])));
+    const __m256i index = _mm256_add_epi32(order, _mm256_set1_epi32(static_cast<int>(i)));
+    _mm256_storeu_ps(values + count, _mm256_permutevar8x32_ps(x, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(active + count), index);
+    count += static_cast<unsigned>(__builtin_popcount(mask));
   }
-  for (; i < m_inputs && i < 1024; ++i) {
+  for (; i < limit; ++i) {
     if (inputs[i] == 0.0f) continue;
     active[count] = i;
     values[count++] = inputs[i];
