@@ -85,6 +85,28 @@ constexpr RollWayMasks BuildRollWayMasks() {
 }
 constexpr RollWayMasks kRollWayMasks = BuildRollWayMasks();
 
+// Bit r of rolls[w]: roll r can move with way w.
+struct WayRolls {
+  uint32_t rolls[kMoveWays];
+};
+constexpr WayRolls BuildWayRolls() {
+  WayRolls t{};
+  for (int r = 0; r < kRolls; ++r)
+    for (int q = 0; q < 4; ++q)
+      if (kRollTable.rows[r][q] >= 0) t.rolls[kRollTable.rows[r][q]] |= 1u << r;
+  return t;
+}
+constexpr WayRolls kWayRolls = BuildWayRolls();
+
+// Bit r: roll r is a double.
+constexpr uint32_t BuildDoubleRolls() {
+  uint32_t m = 0;
+  for (int r = 0; r < kRolls; ++r)
+    if (kRollTable.rows[r][3] >= 0) m |= 1u << r;
+  return m;
+}
+constexpr uint32_t kDoubleRolls = BuildDoubleRolls();
+
 struct DistanceTable {
   int rows[24][5];
 };
@@ -437,64 +459,51 @@ static void HitInputs(const int32_t* own, const int32_t* other, const HalfSummar
   sp = s1 = s2 = 0;
   if (!hitWays) return;
   if (own[24] == 0) {
-    // No checker on the bar: each way's top hitting point, its pip loss, whether a sum or a double
-    // passes over a blot on the way and whether more than one checker hits do not depend on the
-    // roll. Work them out once per way; the roll loop then only adds them up, without branches.
+    // No checker on the bar: each way's top hitting point, its pip loss, whether a second checker
+    // hits (a single die in a double: another point hits too; a sum or a double: it passes over
+    // a blot on the way) and whether the top point holds more than one checker do not depend on
+    // the roll. Work them out once per way. A roll hits when any of its ways does; only the
+    // rolls that hit are then walked, for their pip loss and a second hit.
     int top[kMoveWays];
-    int has[kMoveWays] = {};
     int wayPips[kMoveWays] = {};
-    int extra[kMoveWays] = {};  // a single die: a second checker hits; a sum: it passes a blot
-    int multi[kMoveWays] = {};  // a single die: the top hitting point holds 2 or more
-    for (int i = 0; i < kMoveWays; ++i) top[i] = -1;
+    uint64_t twice = 0;     // ways that bring a second checker
+    uint64_t stacked = 0;   // single dice whose top hitting point holds 2 or more
+    uint32_t rolls = 0;     // rolls with a hit
     for (uint64_t m = hitWays; m; m &= m - 1) {
       const int i = __builtin_ctzll(m);
       const MoveWay& w = kWays[i];
-      const uint32_t set = hits[i];
-      has[i] = 1;
-      const uint32_t points = set & (w.dice == 1 ? 0x00FFFFFEu : 0x00FFFFFFu);
-      if (!points) continue;
-      const int k = 31 - __builtin_clz(points);
+      const uint32_t set = hits[i];  // never empty, never the bar
+      const int k = 31 - __builtin_clz(set);
       top[i] = k;
       wayPips[i] = k - w.distance + 1;
+      rolls |= kWayRolls.rolls[i];
+      bool second = false;
       if (w.dice == 1) {
-        extra[i] = (set & ~(1u << k)) != 0;
-        multi[i] = own[k] > 1;
+        second = (set & ~(1u << k)) != 0;
+        stacked |= uint64_t{own[k] > 1} << i;
       } else {
-        for (int q = 0; q < 3 && w.intermediate[q] > 0; ++q) {
-          if (other[23 - k + w.intermediate[q]] == 1) {
-            extra[i] = 1;
-            break;
-          }
-        }
+        for (int q = 0; q < 3 && w.intermediate[q] > 0; ++q) second |= other[23 - k + w.intermediate[q]] == 1;
       }
+      twice |= uint64_t{second} << i;
     }
-    for (int r = 0; r < kRolls; ++r) {
+    s1 = 2 * __builtin_popcount(rolls & ~kDoubleRolls) + __builtin_popcount(rolls & kDoubleRolls);
+    for (; rolls; rolls &= rolls - 1) {
+      const int r = __builtin_ctz(rolls);
       const int* roll = kRollTable.rows[r];
       const int a = roll[0], b = roll[1], c = roll[2];
       int pips = std::max(std::max(wayPips[a], wayPips[b]), wayPips[c]);
-      int checkers;
       if (roll[3] >= 0) {
         // A double: the single die, then two, three and four steps of it.
-        const int d = roll[3];
-        pips = std::max(pips, wayPips[d]);
-        const int valid = top[a] >= 0;
-        checkers = valid * (1 + extra[a]);
-        for (const int i : {b, c, d}) {
-          checkers = std::max(checkers, has[i]);
-          checkers += (top[i] >= 0) & extra[i];
-        }
+        sp += std::max(pips, wayPips[roll[3]]);
+        s2 += (twice & kRollWayMasks.masks[r]) != 0;
       } else {
-        // The low die, the high die, then their sum.
-        const int va = top[a] >= 0;
-        const int vb = top[b] >= 0;
-        checkers = va + (vb & ((top[b] != top[a]) | multi[b]));
-        checkers = std::max(checkers, has[c]);
-        checkers += (top[c] >= 0) & extra[c];
+        // The low die, the high die, then their sum: two checkers when both dice hit from
+        // different points (or from a stacked point), or the sum passes over a second blot.
+        const bool both = ((hitWays >> a) & (hitWays >> b) & 1) != 0;
+        const bool apart = both && (top[a] != top[b] || ((stacked >> b) & 1));
+        sp += 2 * pips;
+        s2 += 2 * (apart || ((twice >> c) & 1));
       }
-      const int weight = roll[3] >= 0 ? 1 : 2;
-      sp += weight * pips;
-      s1 += weight * (checkers > 0);
-      s2 += weight * (checkers > 1);
     }
     return;
   }
