@@ -32,14 +32,14 @@ TEST(NetTrainer, SlopeRatioGivesTheTableSigmoidsDerivative) {
   for (float x : {10.0f, -10.5f, 40.0f}) EXPECT_EQ(TableSigmoidSlopeRatio(x), 0.0f) << x;
 }
 
-TEST(NetTrainer, SamplesOfWeightZeroDoNotPullTheNet) {
+// Exact results of a spread of table positions (every stepA-th by stepB-th board).
+std::vector<TrainingSample> TableSamples(int stepA, int stepB) {
   BearoffTable table;
   table.Compute(2);
   const HomeIndexer& ix = table.GetIndexer();
-  std::vector<TrainingSample> samples, truth;
-  std::vector<float> weights;
-  for (int a = 1; a < ix.GetCount(); a += 97) {
-    for (int b = 1; b < ix.GetCount(); b += 89) {
+  std::vector<TrainingSample> out;
+  for (int a = 1; a < ix.GetCount(); a += stepA) {
+    for (int b = 1; b < ix.GetCount(); b += stepB) {
       Position pos{};
       const HomeCounts ca = ix.Unrank(a), cb = ix.Unrank(b);
       for (int i = 0; i < kHomePoints; ++i) {
@@ -48,14 +48,23 @@ TEST(NetTrainer, SamplesOfWeightZeroDoNotPullTheNet) {
       }
       Probabilities p{};
       p.p[kWin] = table.GetWin(a, b);
-      truth.push_back(MakeSample(pos, p));
-      samples.push_back(truth.back());
-      weights.push_back(1.0f);
-      // The same position with the opposite result, to be ignored.
-      p.p[kWin] = 1.0f - p.p[kWin];
-      samples.push_back(MakeSample(pos, p));
-      weights.push_back(0.0f);
+      out.push_back(MakeSample(pos, p));
     }
+  }
+  return out;
+}
+
+TEST(NetTrainer, SamplesOfWeightZeroDoNotPullTheNet) {
+  const std::vector<TrainingSample> truth = TableSamples(97, 89);
+  std::vector<TrainingSample> samples;
+  std::vector<float> weights;
+  for (TrainingSample s : truth) {
+    samples.push_back(s);
+    weights.push_back(1.0f);
+    // The same position with the opposite result, to be ignored.
+    s.target[kWin] = 1.0f - s.target[kWin];
+    samples.push_back(s);
+    weights.push_back(0.0f);
   }
   for (TrainerLoss loss : {TrainerLoss::kCrossEntropy, TrainerLoss::kAbsolute}) {
     SCOPED_TRACE(static_cast<int>(loss));
@@ -72,6 +81,24 @@ TEST(NetTrainer, SamplesOfWeightZeroDoNotPullTheNet) {
     trainer.Train(samples, [](int, double) { return true; }, &weights);
     EXPECT_LT(MeanAbsoluteWinError(net, EncodeBearoffInputs, truth, 2), 0.05);
   }
+}
+
+TEST(NetTrainer, FullBatchStepsLowerTheLossAndFit) {
+  const std::vector<TrainingSample> samples = TableSamples(71, 67);
+  NeuralNet net;
+  RandomNet(net, kBearoffInputs, 5);
+  TrainerSettings s;
+  s.threads = 2;
+  s.loss = TrainerLoss::kSquared;
+  NetTrainer trainer(net, EncodeBearoffInputs, s);
+  std::vector<double> losses;
+  trainer.TrainFullBatch(samples, 120, 10, [&](int, double loss) {
+    losses.push_back(loss);
+    return true;
+  });
+  ASSERT_EQ(losses.size(), 120u);
+  for (size_t i = 1; i < losses.size(); ++i) ASSERT_LE(losses[i], losses[i - 1]) << i;
+  EXPECT_LT(MeanAbsoluteWinError(net, EncodeBearoffInputs, samples, 2), 0.03);
 }
 
 }  // namespace
