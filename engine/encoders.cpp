@@ -147,6 +147,15 @@ EscapeInit s_escapeInit;
 
 inline float Scaled(double value) { return static_cast<float>(value); }
 
+// x / K as a float without a division: for the small integers the inputs take, x times the
+// reciprocal differs from the quotient only far below float precision, so both round to the
+// same float.
+template <int K>
+inline float Ratio(int x) {
+  constexpr double kReciprocal = 1.0 / K;
+  return static_cast<float>(x * kReciprocal);
+}
+
 // Bit i set when the half holds 2 or more checkers on index i (0-24).
 inline uint32_t MadePoints(const int32_t* half) {
   uint32_t made = 0;
@@ -573,27 +582,27 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
   // 0-2: checkers off.
   const int off = 15 - mine.count[25];
   if (off <= 5) {
-    out[0] = Scaled(off / 5.0);
+    out[0] = Ratio<5>(off);
     out[1] = out[2] = 0.0f;
   } else if (off <= 10) {
     out[0] = 1.0f;
-    out[1] = Scaled((off - 5) / 5.0);
+    out[1] = Ratio<5>(off - 5);
     out[2] = 0.0f;
   } else {
     out[0] = out[1] = 1.0f;
-    out[2] = Scaled((off - 10) / 5.0);
+    out[2] = Ratio<5>(off - 10);
   }
 
   // 3: break contact: the checkers from otherBack + 1 up, each weighted by i + 1 - otherBack.
   const int breakContact = mine.Pips(otherBack + 1, 24) - otherBack * mine.Checkers(otherBack + 1, 24);
-  out[3] = Scaled(breakContact / 167.0);
+  out[3] = Ratio<167>(breakContact);
 
   // 4-6: back checker, back anchor, forward anchor.
-  out[4] = Scaled(ownRear / 24.0);
+  out[4] = Ratio<24>(ownRear);
   // Made points as bits: the highest at or below the rearmost checker, the lowest from 18 up.
   const uint32_t anchors = ownRear < 0 ? 0u : ownMade & ((2u << std::min(ownRear, 23)) - 1u);
   const int anchor = anchors ? 31 - __builtin_clz(anchors) : -1;
-  out[5] = Scaled(anchor / 24.0);
+  out[5] = Ratio<24>(anchor);
   int forward = -1;
   if (anchor >= 18) {
     forward = __builtin_ctz(anchors & ~((1u << 18) - 1u));
@@ -601,28 +610,28 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
     const uint32_t outer = ownMade & 0x0003F000u;  // 12-17
     if (outer) forward = 31 - __builtin_clz(outer);
   }
-  out[6] = forward < 0 ? 2.0f : Scaled((24 - forward) / 6.0);
+  out[6] = forward < 0 ? 2.0f : Ratio<6>(24 - forward);
 
   // 7-9: pip loss, hit chance, double-hit chance.
   int sp = 0, s1 = 0, s2 = 0;
   HitInputs(own, other, mine, theirs, sp, s1, s2);
-  out[7] = Scaled(sp / 432.0);
-  out[8] = Scaled(s1 / 36.0);
-  out[9] = Scaled(s2 / 36.0);
+  out[7] = Ratio<432>(sp);
+  out[8] = Ratio<36>(s1);
+  out[9] = Ratio<36>(s2);
 
   // 10-14: escapes and containment.
-  out[10] = Scaled(escapes(ownMade, 23 - otherBack) / 36.0);
+  out[10] = Ratio<36>(escapes(ownMade, 23 - otherBack));
   int e = 36;
   int n = 15;
   for (; n <= 23 - otherBack; ++n) e = std::min(e, escapes(ownMade, n));
-  out[11] = Scaled((36 - e) / 36.0);
+  out[11] = Ratio<36>(36 - e);
   out[12] = out[11] * out[11];
   if (otherBack < 0) {
     e = 36;
     n = 15;
   }
   for (; n <= 23; ++n) e = std::min(e, escapes(ownMade, n));
-  out[13] = Scaled((36 - e) / 36.0);
+  out[13] = Ratio<36>(36 - e);
   out[14] = out[13] * out[13];
 
   // 15: mobility, over the occupied points from 6 up.
@@ -631,7 +640,7 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
     const int i = __builtin_ctz(m);
     mobility += own[i] * (i - 5) * escapes(otherMade, i);
   }
-  out[15] = Scaled(mobility / 3600.0);
+  out[15] = Ratio<3600>(mobility);
 
   // 16: spread.
   {
@@ -648,7 +657,7 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
       }
       if (c2 > 0) k = (k + c2 - 1) / c2;
     }
-    out[16] = Scaled(k / 400.0);
+    out[16] = Ratio<400>(k);
   }
 
   // 17: entering loss.
@@ -671,13 +680,13 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
         }
       }
     }
-    out[17] = Scaled(loss / 294.0);
+    out[17] = Ratio<294>(loss);
   }
 
   // 18: entering chance.
   {
     const int made = __builtin_popcount(otherMade & 0x3Fu);
-    out[18] = Scaled((36 - (made - 6) * (made - 6)) / 36.0);
+    out[18] = Ratio<36>(36 - (made - 6) * (made - 6));
   }
 
   // 19: timing.
@@ -710,7 +719,7 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
       }
     }
     if (t < 0) t = 0;
-    out[19] = Scaled(t / 100.0);
+    out[19] = Ratio<100>(t);
   }
 
   // 20: backbone.
@@ -741,10 +750,10 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
   }
 
   // 23: free pips.
-  out[23] = Scaled(mine.Pips(0, otherBack - 1) / 100.0);
+  out[23] = Ratio<100>(mine.Pips(0, otherBack - 1));
 
   // 24: back escapes past the first block.
-  out[24] = Scaled(g_firstEscapeTable[PatternOf(ownMade, 23 - otherBack)] / 36.0);
+  out[24] = Ratio<36>(g_firstEscapeTable[PatternOf(ownMade, 23 - otherBack)]);
 }
 
 void EncodeExtraInputs(const int32_t* own, const int32_t* other, float* out) {
