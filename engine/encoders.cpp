@@ -277,10 +277,10 @@ const int DistanceWays[24][5] = {
 #undef D
 };
 
-int g_escapeTable[kEscapePatterns];
-int g_firstEscapeTable[kEscapePatterns];
+uint8_t g_escapeTable[kEscapePatterns];
+uint8_t g_firstEscapeTable[kEscapePatterns];
 
-void BuildEscapeTable(int* table, bool firstEscape) {
+void BuildEscapeTable(uint8_t* table, bool firstEscape) {
   for (int p = 0; p < kEscapePatterns; ++p) {
     if (firstEscape && p == 0) {
       table[0] = 0;
@@ -297,7 +297,7 @@ void BuildEscapeTable(int* table, bool firstEscape) {
           count += (j == k) ? 1 : 2;
       }
     }
-    table[p] = count;
+    table[p] = static_cast<uint8_t>(count);
   }
 }
 
@@ -575,7 +575,7 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
                         float* out) {
   const uint32_t ownMade = mine.made;
   const uint32_t otherMade = theirs.made;
-  auto escapes = [](uint32_t made, int n) { return g_escapeTable[PatternOf(made, n)]; };
+  auto escapes = [](uint32_t made, int n) -> int { return g_escapeTable[PatternOf(made, n)]; };
   const int ownRear = mine.rear;
   const int otherBack = 23 - theirs.rear;
 

@@ -27,9 +27,9 @@ using InputEncoder = void (*)(const Position&, float*);
 
 // Escape tables over 12-bit blocking patterns (filled at start-up).
 constexpr int kEscapePatterns = 4096;
-extern int g_escapeTable[kEscapePatterns];
-extern int g_firstEscapeTable[kEscapePatterns];
-void BuildEscapeTable(int* table, bool firstEscape);
+extern uint8_t g_escapeTable[kEscapePatterns];  // counts up to 36: bytes keep both tables small in cache
+extern uint8_t g_firstEscapeTable[kEscapePatterns];
+void BuildEscapeTable(uint8_t* table, bool firstEscape);
 void InitEscapeTables();
 
 // Pattern of points (2+ checkers) of `half` on indices 24 - n + k, k < min(n, 12).

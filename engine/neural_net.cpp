@@ -318,7 +318,7 @@ bool SaveNetWeightsFile(const char* path, const NeuralNet* const nets[kNetCount]
   if (!f) return false;
   bool ok = std::fwrite(header, sizeof(header), 1, f) == 1;
   for (int n = 0; n < kNetCount && ok; ++n) {
-    for (const std::vector<float>* v : {&nets[n]->HiddenWeights(), &nets[n]->OutputWeights(),
+    for (const NetWeights* v : {&nets[n]->HiddenWeights(), &nets[n]->OutputWeights(),
                                         &nets[n]->HiddenBiases(), &nets[n]->OutputBiases()})
       ok = ok && std::fwrite(v->data(), sizeof(float), v->size(), f) == v->size();
   }

@@ -3,9 +3,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace BG {
+
+// Allocates on 64-byte boundaries, so that each 512-byte row of a net's weights fills whole cache
+// lines and no vector load of it straddles two.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+  template <class U>
+  bool operator==(const CacheLineAllocator<U>&) const { return true; }
+};
+using NetWeights = std::vector<float, CacheLineAllocator<float>>;
 
 constexpr unsigned kHiddenUnits = 128;
 constexpr unsigned kOutputs = 5;
@@ -35,14 +52,14 @@ class NeuralNet {
   float GetOutputScale() const { return m_outputScale; }
 
   // Weight access for the trainer and the weights file.
-  std::vector<float>& HiddenWeights() { return m_hiddenWeights; }
-  std::vector<float>& OutputWeights() { return m_outputWeights; }
-  std::vector<float>& HiddenBiases() { return m_hiddenBiases; }
-  std::vector<float>& OutputBiases() { return m_outputBiases; }
-  const std::vector<float>& HiddenWeights() const { return m_hiddenWeights; }
-  const std::vector<float>& OutputWeights() const { return m_outputWeights; }
-  const std::vector<float>& HiddenBiases() const { return m_hiddenBiases; }
-  const std::vector<float>& OutputBiases() const { return m_outputBiases; }
+  NetWeights& HiddenWeights() { return m_hiddenWeights; }
+  NetWeights& OutputWeights() { return m_outputWeights; }
+  NetWeights& HiddenBiases() { return m_hiddenBiases; }
+  NetWeights& OutputBiases() { return m_outputBiases; }
+  const NetWeights& HiddenWeights() const { return m_hiddenWeights; }
+  const NetWeights& OutputWeights() const { return m_outputWeights; }
+  const NetWeights& HiddenBiases() const { return m_hiddenBiases; }
+  const NetWeights& OutputBiases() const { return m_outputBiases; }
 
  private:
   unsigned m_inputs = 0;
@@ -50,10 +67,10 @@ class NeuralNet {
   unsigned m_outputs = 0;
   float m_hiddenScale = kHiddenScale;
   float m_outputScale = kOutputScale;
-  std::vector<float> m_hiddenWeights;
-  std::vector<float> m_outputWeights;
-  std::vector<float> m_hiddenBiases;
-  std::vector<float> m_outputBiases;
+  NetWeights m_hiddenWeights;
+  NetWeights m_outputWeights;
+  NetWeights m_hiddenBiases;
+  NetWeights m_outputBiases;
 };
 
 // Network indexes in the weights data: contact, crashed, race, bear-off.

@@ -20,8 +20,8 @@ bool SaveSingleNet(const std::string& path, const NeuralNet& net) {
   if (!f) return false;
   const uint32_t header[4] = {kSingleMagic, net.GetInputCount(), net.GetHiddenCount(), net.GetOutputCount()};
   bool ok = std::fwrite(header, sizeof(header), 1, f) == 1;
-  for (const std::vector<float>* v : {&net.HiddenWeights(), &net.OutputWeights(), &net.HiddenBiases(),
-                                      &net.OutputBiases()})
+  for (const NetWeights* v : {&net.HiddenWeights(), &net.OutputWeights(), &net.HiddenBiases(),
+                              &net.OutputBiases()})
     ok = ok && std::fwrite(v->data(), sizeof(float), v->size(), f) == v->size();
   ok = std::fclose(f) == 0 && ok;
   if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {

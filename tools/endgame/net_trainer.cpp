@@ -23,7 +23,7 @@ struct NetArrays {
   }
 };
 
-std::vector<float>* Params(NeuralNet& net, int k) {
+NetWeights* Params(NeuralNet& net, int k) {
   switch (k) {
     case 0: return &net.HiddenWeights();
     case 1: return &net.OutputWeights();
@@ -177,7 +177,7 @@ void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::fu
       const float c1 = 1.0f - std::pow(b1, static_cast<float>(adamStep + 1));
       const float c2 = 1.0f - std::pow(b2, static_cast<float>(adamStep + 1));
       for (int k = 0; k < 4; ++k) {
-        std::vector<float>& p = *Params(m_net, k);
+        NetWeights& p = *Params(m_net, k);
         const float r = (k == 0 || k == 2) ? rate * m_settings.hiddenRateScale : rate;
         const size_t from = t * p.size() / threads, to = (t + 1) * p.size() / threads;
         for (size_t i = from; i < to; ++i) {

@@ -70,7 +70,7 @@ void RandomNets(NetSet& set, uint64_t seed) {
 // master += share x (local - base). Summing the workers' full changes would
 // overshoot (each one corrects the same error), so each adds its share.
 void AddDelta(NeuralNet& master, const NeuralNet& local, const NeuralNet& base, float share) {
-  auto add = [share](std::vector<float>& m, const std::vector<float>& l, const std::vector<float>& b) {
+  auto add = [share](NetWeights& m, const NetWeights& l, const NetWeights& b) {
     for (size_t i = 0; i < m.size(); ++i) m[i] += share * (l[i] - b[i]);
   };
   add(master.HiddenWeights(), local.HiddenWeights(), base.HiddenWeights());
@@ -110,7 +110,7 @@ void TrainStep(NeuralNet& net, const float* inputs, const float* target, float a
   // Cross-entropy gradient at the sigmoid outputs: no saturation when an output is far off.
   for (unsigned k = 0; k < kOutputs; ++k) deltaOut[k] = target[k] - out[k];
   alignas(32) float deltaHidden[kHiddenUnits] = {};
-  std::vector<float>& ow = net.OutputWeights();
+  NetWeights& ow = net.OutputWeights();
   for (unsigned k = 0; k < kOutputs; ++k) {
     float* row = ow.data() + k * kHiddenUnits;
     const float d = deltaOut[k];
