@@ -279,16 +279,13 @@ int CmdTrainBearoff(const Args& a) {
   if (hard > 0) reweight(net);
   double best = 1e9;
   t0 = Clock::now();
-  const long long lbfgs = a.Int("lbfgs", 0);
-  const int every = static_cast<int>(std::max<long long>(1, a.Int("report-every", lbfgs > 0 ? 10 : 1)));
   auto report = [&](int epoch, double loss) {
-    if (epoch % every != 0) return true;
     double mx = 0;
     const double mae = MeanAbsoluteWinError(net, EncodeBearoffInputs, exact, threads, &mx);
     const double maeLarge = MeanAbsoluteWinError(net, EncodeBearoffInputs, large, threads);
     const double maeHeld = MeanAbsoluteWinError(net, EncodeBearoffInputs, held, threads);
-    std::printf("%s %d: loss %.6f, exact MAE %.5f (max %.4f), estimated-set MAE %.5f, held-out %.5f, %.0f s\n",
-                lbfgs > 0 ? "step" : "epoch", epoch, loss, mae, mx, maeLarge, maeHeld, Seconds(t0));
+    std::printf("epoch %d: loss %.5f, exact MAE %.5f (max %.4f), estimated-set MAE %.5f, held-out %.5f, %.0f s\n",
+                epoch, loss, mae, mx, maeLarge, maeHeld, Seconds(t0));
     std::fflush(stdout);
     if (mae < best) {
       best = mae;
@@ -297,11 +294,7 @@ int CmdTrainBearoff(const Args& a) {
     if (hard > 0 && epoch % hardEvery == 0) reweight(net);
     return true;
   };
-  // Full-batch L-BFGS instead of mini-batch Adam.
-  if (lbfgs > 0)
-    trainer.TrainFullBatch(all, static_cast<int>(lbfgs), static_cast<int>(a.Int("memory", 20)), report, &weights);
-  else
-    trainer.Train(all, report, &weights);
+  trainer.Train(all, report, &weights);
   std::printf("best exact MAE %.5f, net in %s\n", best, out.c_str());
   return 0;
 }
@@ -607,7 +600,6 @@ void Usage() {
                "                             [--small-boost N] [--hidden-rate F] [--loss squared|absolute]\n"
                "                             [--gradient smooth] [--win-weight F] [--cycles N] [--holdout N]\n"
                "                             [--large-weight F] [--hard P] [--hard-every K]\n"
-               "                             [--lbfgs STEPS] [--memory M] [--report-every K]\n"
                "       endgame bearoff-mae [--table FILE] (--net NET | --weights FILE) [--groups 1] [--worst N]\n"
                "                           [--large N]\n"
                "       endgame race-data --weights FILE [--race NET] [--bearoff NET] [--table FILE] --out FILE\n"

@@ -32,10 +32,9 @@ NetWeights* Params(NeuralNet& net, int k) {
   }
 }
 
-// Adds the loss gradient of one sample, times weight, to g; returns its
-// cross-entropy and adds the weighted loss the gradient belongs to to *objective.
+// Adds the loss gradient of one sample, times weight, to g; returns its cross-entropy.
 double AccumulateGradient(const NeuralNet& net, const float* inputs, const float* target,
-                          const TrainerSettings& settings, float weight, NetArrays& g, double* objective = nullptr) {
+                          const TrainerSettings& settings, float weight, NetArrays& g) {
   alignas(32) float hidden[kHiddenUnits];
   float out[kOutputs];
   net.EvaluateWithHidden(inputs, hidden, out);
@@ -76,18 +75,12 @@ double AccumulateGradient(const NeuralNet& net, const float* inputs, const float
     const float slope = out[k] * (1.0f - out[k]);
     const float e = out[k] - target[k];
     float d;
-    double f;
     switch (settings.loss) {
-      case TrainerLoss::kSquared: d = e * slope * 4.0f, f = 2.0 * e * e; break;
-      case TrainerLoss::kAbsolute: d = (e > 0.0f ? 1.0f : e < 0.0f ? -1.0f : 0.0f) * slope * 4.0f, f = 4.0 * std::fabs(e); break;
-      default:
-        d = e;
-        f = -(target[k] * std::log(o) + (1.0f - target[k]) * std::log(1.0f - o));
-        break;
+      case TrainerLoss::kSquared: d = e * slope * 4.0f; break;
+      case TrainerLoss::kAbsolute: d = (e > 0.0f ? 1.0f : e < 0.0f ? -1.0f : 0.0f) * slope * 4.0f; break;
+      default: d = e; break;
     }
-    const float w = weight * (k == kWin ? settings.winWeight : 1.0f);
-    d *= outRatio[k] * w;
-    if (objective) *objective += w * f;
+    d *= outRatio[k] * weight * (k == kWin ? settings.winWeight : 1.0f);
     float* gw = g.a[1].data() + k * kHiddenUnits;
     const float* row = ow + k * kHiddenUnits;
     for (unsigned j = 0; j < kHiddenUnits; ++j) {
@@ -226,134 +219,6 @@ void NetTrainer::Train(const std::vector<TrainingSample>& samples, const std::fu
   for (int t = 1; t < threads; ++t) pool.emplace_back(worker, t);
   worker(0);
   for (std::thread& t : pool) t.join();
-}
-
-double NetTrainer::FullGradient(const std::vector<TrainingSample>& samples, const std::vector<float>* weights,
-                                std::vector<double>& gradient) const {
-  const int threads = std::max(1, m_settings.threads);
-  std::vector<std::vector<double>> sums(threads);
-  std::vector<double> losses(threads, 0.0), totals(threads, 0.0);
-  auto work = [&](int t) {
-    NetArrays g;
-    g.Shape(m_net);
-    std::vector<double>& sum = sums[t];
-    sum.assign(g.a[0].size() + g.a[1].size() + g.a[2].size() + g.a[3].size(), 0.0);
-    alignas(32) float inputs[kContactInputs];
-    const size_t from = t * samples.size() / threads, to = (t + 1) * samples.size() / threads;
-    // Float sums over chunks of samples, then added up in double.
-    for (size_t c = from; c < to; c += 1024) {
-      for (size_t i = c; i < std::min(to, c + 1024); ++i) {
-        const float w = weights ? (*weights)[i] : 1.0f;
-        m_encoder(SamplePosition(samples[i]), inputs);
-        AccumulateGradient(m_net, inputs, samples[i].target, m_settings, w, g, &losses[t]);
-        totals[t] += w;
-      }
-      size_t at = 0;
-      for (std::vector<float>& a : g.a)
-        for (float& x : a) {
-          sum[at++] += x;
-          x = 0.0f;
-        }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread& t : pool) t.join();
-  double loss = 0, total = 0;
-  gradient.assign(sums[0].size(), 0.0);
-  for (int t = 0; t < threads; ++t) {
-    loss += losses[t];
-    total += totals[t];
-    for (size_t i = 0; i < gradient.size(); ++i) gradient[i] += sums[t][i];
-  }
-  total = std::max(total, 1e-30);
-  for (double& x : gradient) x /= total;
-  return loss / total;
-}
-
-void NetTrainer::TrainFullBatch(const std::vector<TrainingSample>& samples, int iterations, int memory,
-                                const std::function<bool(int, double)>& report, const std::vector<float>* weights) {
-  if (samples.empty()) return;
-  auto get = [&](std::vector<double>& x) {
-    x.clear();
-    for (int k = 0; k < 4; ++k)
-      for (float v : *Params(m_net, k)) x.push_back(v);
-  };
-  auto set = [&](const std::vector<double>& x) {
-    size_t at = 0;
-    for (int k = 0; k < 4; ++k)
-      for (float& v : *Params(m_net, k)) v = static_cast<float>(x[at++]);
-  };
-  auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
-    double s = 0;
-    for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
-    return s;
-  };
-  std::vector<double> x, g, xNew, gNew, d;
-  get(x);
-  double f = FullGradient(samples, weights, g);
-  std::vector<std::vector<double>> ss, ys;  // the last steps and gradient changes, oldest first
-  std::vector<double> rhos;
-  for (int it = 1; it <= iterations; ++it) {
-    // Two-loop recursion: d = -H g.
-    d = g;
-    std::vector<double> alpha(ss.size());
-    for (size_t m = ss.size(); m-- > 0;) {
-      alpha[m] = rhos[m] * dot(ss[m], d);
-      for (size_t i = 0; i < d.size(); ++i) d[i] -= alpha[m] * ys[m][i];
-    }
-    const double gamma = ss.empty() ? 1e-3 / std::sqrt(std::max(1e-30, dot(g, g))) : 1.0 / (rhos.back() * dot(ys.back(), ys.back()));
-    for (double& v : d) v *= gamma;
-    for (size_t m = 0; m < ss.size(); ++m) {
-      const double beta = rhos[m] * dot(ys[m], d);
-      for (size_t i = 0; i < d.size(); ++i) d[i] += (alpha[m] - beta) * ss[m][i];
-    }
-    for (double& v : d) v = -v;
-    double slope = dot(g, d);
-    if (!(slope < 0)) {  // not a descent direction: start the memory afresh
-      ss.clear(), ys.clear(), rhos.clear();
-      const double scale = 1e-3 / std::sqrt(std::max(1e-30, dot(g, g)));
-      for (size_t i = 0; i < d.size(); ++i) d[i] = -g[i] * scale;
-      slope = dot(g, d);
-    }
-    // Backtracking until the loss falls enough (Armijo).
-    double step = 1.0, fNew = f;
-    bool accepted = false;
-    for (int tries = 0; tries < 20 && !accepted; ++tries, step *= 0.5) {
-      xNew = x;
-      for (size_t i = 0; i < x.size(); ++i) xNew[i] = static_cast<float>(xNew[i] + step * d[i]);
-      set(xNew);
-      fNew = FullGradient(samples, weights, gNew);
-      accepted = fNew <= f + 1e-4 * step * slope;
-    }
-    if (!accepted) {
-      set(x);
-      ss.clear(), ys.clear(), rhos.clear();
-      if (!report(it, f)) return;
-      continue;
-    }
-    std::vector<double> s(x.size()), y(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
-      s[i] = xNew[i] - x[i];
-      y[i] = gNew[i] - g[i];
-    }
-    const double sy = dot(s, y);
-    if (sy > 1e-12 * std::sqrt(dot(s, s) * dot(y, y))) {
-      ss.push_back(std::move(s));
-      ys.push_back(std::move(y));
-      rhos.push_back(1.0 / sy);
-      if (static_cast<int>(ss.size()) > std::max(1, memory)) {
-        ss.erase(ss.begin());
-        ys.erase(ys.begin());
-        rhos.erase(rhos.begin());
-      }
-    }
-    x.swap(xNew);
-    g.swap(gNew);
-    f = fNew;
-    if (!report(it, f)) return;
-  }
 }
 
 std::vector<float> WinErrors(const NeuralNet& net, InputEncoder encoder, const std::vector<TrainingSample>& samples,

@@ -54,17 +54,8 @@ class NetTrainer {
 
   void Train(const std::vector<TrainingSample>& samples, const std::function<bool(int, double)>& report,
              const std::vector<float>* weights = nullptr);
-  // Full-batch L-BFGS on the settings' loss (best a smooth one: squared error or
-  // cross-entropy), keeping `memory` steps, with a backtracking line search.
-  // After each step `report` gets the step and the mean loss; returning false stops.
-  void TrainFullBatch(const std::vector<TrainingSample>& samples, int iterations, int memory,
-                      const std::function<bool(int, double)>& report, const std::vector<float>* weights = nullptr);
 
  private:
-  // Mean loss over the samples and its gradient (in the order of the four weight arrays).
-  double FullGradient(const std::vector<TrainingSample>& samples, const std::vector<float>* weights,
-                      std::vector<double>& gradient) const;
-
   NeuralNet& m_net;  // owned by the caller, trained in place
   InputEncoder m_encoder;
   TrainerSettings m_settings;

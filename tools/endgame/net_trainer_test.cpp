@@ -83,22 +83,4 @@ TEST(NetTrainer, SamplesOfWeightZeroDoNotPullTheNet) {
   }
 }
 
-TEST(NetTrainer, FullBatchStepsLowerTheLossAndFit) {
-  const std::vector<TrainingSample> samples = TableSamples(71, 67);
-  NeuralNet net;
-  RandomNet(net, kBearoffInputs, 5);
-  TrainerSettings s;
-  s.threads = 2;
-  s.loss = TrainerLoss::kSquared;
-  NetTrainer trainer(net, EncodeBearoffInputs, s);
-  std::vector<double> losses;
-  trainer.TrainFullBatch(samples, 120, 10, [&](int, double loss) {
-    losses.push_back(loss);
-    return true;
-  });
-  ASSERT_EQ(losses.size(), 120u);
-  for (size_t i = 1; i < losses.size(); ++i) ASSERT_LE(losses[i], losses[i - 1]) << i;
-  EXPECT_LT(MeanAbsoluteWinError(net, EncodeBearoffInputs, samples, 2), 0.03);
-}
-
 }  // namespace
