@@ -2,19 +2,45 @@
 #include "engine/position.h"
 
 #include <cstring>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 namespace BG {
 
 int CheckersInPlay(const int32_t* half) {
+#if defined(__AVX2__)
+  const __m256i* v = reinterpret_cast<const __m256i*>(half);
+  __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                 _mm256_loadu_si256(v + 2));
+  __m128i s = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  return _mm_cvtsi128_si32(s) + half[24];
+#else
   int total = 0;
   for (int i = 0; i < 25; ++i) total += half[i];
   return total;
+#endif
 }
 
 int RearmostIndex(const int32_t* half) {
+#if defined(__AVX2__)
+  if (half[24] != 0) return 24;
+  const __m256i* v = reinterpret_cast<const __m256i*>(half);
+  const __m256i zero = _mm256_setzero_si256();
+  uint32_t empty = 0;  // bit i: index i holds no checker
+  for (int g = 0; g < 3; ++g) {
+    const __m256i none = _mm256_cmpeq_epi32(_mm256_loadu_si256(v + g), zero);
+    empty |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(none))) << (8 * g);
+  }
+  const uint32_t occupied = ~empty & 0x00FFFFFFu;
+  return occupied ? 31 - __builtin_clz(occupied) : -1;
+#else
   for (int i = 24; i >= 0; --i)
     if (half[i] != 0) return i;
   return -1;
+#endif
 }
 
 static bool HalfIsCrashed(const int32_t* half) {
