@@ -621,17 +621,17 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
 
   // 10-14: escapes and containment.
   out[10] = Ratio<36>(escapes(ownMade, 23 - otherBack));
-  int e = 36;
-  int n = 15;
-  for (; n <= 23 - otherBack; ++n) e = std::min(e, escapes(ownMade, n));
-  out[11] = Ratio<36>(36 - e);
-  out[12] = out[11] * out[11];
-  if (otherBack < 0) {
-    e = 36;
-    n = 15;
+  // Containment: the least escapes over the distances 15 up to the other side's back checker,
+  // and over 15-23 (when the other side is on the bar, 24 counts for the first only).
+  int any = 36, all = 36;
+  for (int n = 15; n <= 24; ++n) {
+    const int e = escapes(ownMade, n);
+    if (n <= 23 - otherBack) any = std::min(any, e);
+    if (n <= 23) all = std::min(all, e);
   }
-  for (; n <= 23; ++n) e = std::min(e, escapes(ownMade, n));
-  out[13] = Ratio<36>(36 - e);
+  out[11] = Ratio<36>(36 - any);
+  out[12] = out[11] * out[11];
+  out[13] = Ratio<36>(36 - all);
   out[14] = out[13] * out[13];
 
   // 15: mobility, over the occupied points from 6 up.
