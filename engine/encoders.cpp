@@ -125,8 +125,10 @@ constexpr DistanceTable kDistanceTable = BuildDistanceWays();
 // Per way, bit 31 - i set for each intermediate distance i: lined up against the other side's
 // made points shifted so that the blot sits at bit 31.
 struct WayBlocks {
-  uint32_t mask[kMoveWays];
-  bool any[kMoveWays];  // blocked by any intermediate (doubles) rather than by all (two-dice sums)
+  uint32_t mask[kMoveWays + 1];
+  bool sum[kMoveWays + 1];  // a two-dice sum: blocked only when both intermediates are
+  // The ways of each distance, padded to five with kMoveWays, a way that never hits.
+  uint8_t ways[24][5];
 };
 constexpr WayBlocks BuildWayBlocks() {
   WayBlocks t{};
@@ -134,8 +136,12 @@ constexpr WayBlocks BuildWayBlocks() {
     const MoveWay& w = kWays[i];
     if (w.dice == 1) continue;
     for (int m = 0; m < 3 && w.intermediate[m] > 0; ++m) t.mask[i] |= 1u << (31 - w.intermediate[m]);
-    t.any[i] = w.allIntermediates != 0;
+    t.sum[i] = w.allIntermediates == 0;
   }
+  t.mask[kMoveWays] = ~0u;
+  for (int d = 0; d < 24; ++d)
+    for (int n = 0; n < 5; ++n)
+      t.ways[d][n] = static_cast<uint8_t>(kDistanceTable.rows[d][n] >= 0 ? kDistanceTable.rows[d][n] : kMoveWays);
   return t;
 }
 constexpr WayBlocks kWayBlocks = BuildWayBlocks();
@@ -438,7 +444,7 @@ void EncodeBaseInputs(const Position& pos, float* inputs) {
 // Pip loss, hit chance and double-hit chance: sp, s1, s2 of the inputs 7-9.
 static void HitInputs(const int32_t* own, const int32_t* other, const HalfSummary& mine,
                       const HalfSummary& theirs, int& sp, int& s1, int& s2) {
-  uint32_t hits[kMoveWays] = {};
+  uint32_t hits[kMoveWays + 1] = {};
   uint64_t hitWays = 0;  // bit w: some checker hits with way w
   const int h = __builtin_popcount(mine.occupied & 0x3Fu);
   // Own indices that may hit: any checker, except a made point of exactly 2 at home.
@@ -452,18 +458,20 @@ static void HitInputs(const int32_t* own, const int32_t* other, const HalfSummar
     const uint32_t blocks = otherMade << (31 - b);
     for (uint32_t m = hitters & ~((1u << (24 - b)) - 1u); m; m &= m - 1) {
       const int j = __builtin_ctz(m);
-      const int* ways = kDistanceTable.rows[j + b - 23 - 1];
-      for (int n = 0; n < 5 && ways[n] >= 0; ++n) {
-        const uint32_t wayMask = kWayBlocks.mask[ways[n]];
+      const uint8_t* ways = kWayBlocks.ways[j + b - 23 - 1];
+      // All five slots without branches: a single die is never blocked (no mask), a double by
+      // any intermediate, a sum only by both; the padding way never hits.
+      for (int n = 0; n < 5; ++n) {
+        const int w = ways[n];
+        const uint32_t wayMask = kWayBlocks.mask[w];
         const uint32_t blocked = blocks & wayMask;
-        const bool canHit = kWayBlocks.any[ways[n]] ? blocked == 0 : blocked != wayMask || wayMask == 0;
-        if (canHit) {
-          hits[ways[n]] |= 1u << j;
-          hitWays |= uint64_t{1} << ways[n];
-        }
+        const uint32_t canHit = (blocked == 0) | (kWayBlocks.sum[w] & (blocked != wayMask));
+        hits[w] |= canHit << j;
+        hitWays |= uint64_t{canHit} << w;
       }
     }
   }
+  hitWays &= (uint64_t{1} << kMoveWays) - 1;
 
   sp = s1 = s2 = 0;
   if (!hitWays) return;
