@@ -66,42 +66,40 @@ const NetStartup s_startup;
 
 inline float HiddenActivation(float sum, float scale) { return Sigmoid(-(sum * scale)); }
 
-// hidden[j] = Sigmoid(-(sums[j] x scale)) for all 128 units, with the same
-// arithmetic as Sigmoid, eight units at a time where the processor allows.
+#if defined(__AVX2__)
+// Sigmoid(-(sums[j] x scale)) for eight values, with the same arithmetic as Sigmoid.
+inline __m256 Sigmoid8(__m256 sums, float scale) {
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 x = _mm256_xor_ps(_mm256_mul_ps(sums, _mm256_set1_ps(scale)), sign);
+  const __m256 t = _mm256_mul_ps(_mm256_set1_ps(10.0f), _mm256_andnot_ps(sign, x));
+  const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(t, _mm256_set1_ps(99.5f)));
+  // Eight plain loads: cheaper than a gather on the processors we run on.
+  alignas(32) int index[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
+  const float* st = s_sigmoid.t;
+  const __m256 table = _mm256_setr_ps(st[index[0]], st[index[1]], st[index[2]], st[index[3]], st[index[4]],
+                                      st[index[5]], st[index[6]], st[index[7]]);
+  const __m256 e0 =
+      _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(10), i)), t), table);
+  const __m256 inTable = _mm256_cmp_ps(t, _mm256_set1_ps(100.0f), _CMP_LT_OQ);
+  const __m256 e = _mm256_blendv_ps(_mm256_set1_ps(19930.37109375f), e0, inTable);
+  // e / (1 + e) for negative x, else 1 / (1 + e), in double precision.
+  const __m256 num = _mm256_blendv_ps(_mm256_set1_ps(1.0f), e, _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m128 low = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(num)),
+                                                   _mm256_add_pd(one, _mm256_cvtps_pd(_mm256_castps256_ps128(e)))));
+  const __m128 high = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(num, 1)),
+                                                    _mm256_add_pd(one, _mm256_cvtps_pd(_mm256_extractf128_ps(e, 1)))));
+  return _mm256_set_m128(high, low);
+}
+#endif
+
+// hidden[j] = Sigmoid(-(sums[j] x scale)) for all 128 units, eight at a time where the
+// processor allows.
 void HiddenLayer(const float* sums, float scale, float* hidden) {
 #if defined(__AVX2__)
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  const __m256 vscale = _mm256_set1_ps(scale);
-  const __m256 ten = _mm256_set1_ps(10.0f);
-  const __m256 hundred = _mm256_set1_ps(100.0f);
-  const __m256 lastIndex = _mm256_set1_ps(99.5f);
-  const __m256i tenI = _mm256_set1_epi32(10);
-  const __m256 saturated = _mm256_set1_ps(19930.37109375f);
-  const __m256d one = _mm256_set1_pd(1.0);
-  for (unsigned j = 0; j < kHiddenUnits; j += 8) {
-    const __m256 x = _mm256_xor_ps(_mm256_mul_ps(_mm256_loadu_ps(sums + j), vscale), sign);
-    const __m256 a = _mm256_andnot_ps(sign, x);
-    const __m256 t = _mm256_mul_ps(ten, a);
-    const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(t, lastIndex));
-    // Eight plain loads: cheaper than a gather on the processors we run on.
-    alignas(32) int index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
-    const float* st = s_sigmoid.t;
-    const __m256 table = _mm256_setr_ps(st[index[0]], st[index[1]], st[index[2]], st[index[3]], st[index[4]],
-                                        st[index[5]], st[index[6]], st[index[7]]);
-    const __m256 e0 = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(tenI, i)), t), table);
-    const __m256 e = _mm256_blendv_ps(saturated, e0, _mm256_cmp_ps(t, hundred, _CMP_LT_OQ));
-    const __m256 negative = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ);
-    __m128 halves[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256d ed = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(e) : _mm256_extractf128_ps(e, 1));
-      const __m256d denom = _mm256_add_pd(one, ed);
-      const __m256d neg = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(negative) : _mm256_extractf128_ps(negative, 1));
-      const __m256d num = _mm256_blendv_pd(one, ed, neg);
-      halves[h] = _mm256_cvtpd_ps(_mm256_div_pd(num, denom));
-    }
-    _mm256_storeu_ps(hidden + j, _mm256_set_m128(halves[1], halves[0]));
-  }
+  for (unsigned j = 0; j < kHiddenUnits; j += 8)
+    _mm256_storeu_ps(hidden + j, Sigmoid8(_mm256_loadu_ps(sums + j), scale));
 #else
   for (unsigned j = 0; j < kHiddenUnits; ++j) hidden[j] = HiddenActivation(sums[j], scale);
 #endif
@@ -239,6 +237,15 @@ void NeuralNet::EvaluateWithHidden(const float* inputs, float* hidden, float* ou
 #endif
     acc[k] = m_outputBiases[k] + (((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7])));
   }
+#if defined(__AVX2__)
+  if (outputs5 == kOutputs) {
+    alignas(32) float result[8];
+    const __m256 sums = _mm256_setr_ps(acc[0], acc[1], acc[2], acc[3], acc[4], 0.0f, 0.0f, 0.0f);
+    _mm256_store_ps(result, Sigmoid8(sums, m_outputScale));
+    for (unsigned k = 0; k < kOutputs; ++k) outputs[k] = result[k];
+    return;
+  }
+#endif
   for (unsigned k = 0; k < outputs5; ++k) outputs[k] = Sigmoid(-(m_outputScale * acc[k]));
 }
 
