@@ -707,24 +707,22 @@ static void ExtraInputs(const int32_t* own, const int32_t* other, const HalfSumm
     for (uint32_t m = mine.occupied & 0x00FFFFFFu & ~((2u << last) - 1u); m; m &= m - 1) {
       const int i = __builtin_ctz(m);
       const int c = own[i];
-      if (c != 2) {
-        const int d = c > 2 ? c - 2 : 1;
-        no += d;
-        t += i * d;
-      }
+      const int d = std::max(c - 2, 0) + (c == 1);
+      no += d;
+      t += i * d;
     }
     // Then from there down to 6: every checker.
     no += mine.Checkers(6, last);
     t += mine.Pips(6, last) - mine.Checkers(6, last);
+    // Home: spare checkers count, and an unmade point takes what it lacks while there is enough.
     for (int i = 5; i >= 0; --i) {
-      if (own[i] > 2) {
-        t += i * (own[i] - 2);
-        no += own[i] - 2;
-      }
-      if (own[i] < 2 && no >= 2 - own[i]) {
-        t -= i * (2 - own[i]);
-        no -= 2 - own[i];
-      }
+      const int spare = std::max(own[i] - 2, 0);
+      t += i * spare;
+      no += spare;
+      const int lack = std::max(2 - own[i], 0);
+      const int take = no >= lack ? lack : 0;
+      t -= i * take;
+      no -= take;
     }
     if (t < 0) t = 0;
     out[19] = Ratio<100>(t);
