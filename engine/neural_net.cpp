@@ -105,6 +105,40 @@ void HiddenLayer(const float* sums, float scale, float* hidden) {
 #endif
 }
 
+// acc[k] = output bias k + the sum over the hidden units of weight[k][j] x hidden[j]. Each output
+// sums its 128 terms in eight interleaved partial sums (units j, j + 8, ...), which are then
+// added in a fixed order: the same result on every run, and no waiting on one long chain of
+// additions. The five outputs go side by side where the processor allows.
+void OutputSums(const float* weights, const float* biases, const float* hidden, unsigned outputs, float* acc) {
+  auto finish = [&](unsigned k, const float* part) {
+    acc[k] = biases[k] + (((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7])));
+  };
+#if defined(__AVX2__)
+  if (outputs == kOutputs) {
+    __m256 p[kOutputs];
+    for (unsigned k = 0; k < kOutputs; ++k) p[k] = _mm256_setzero_ps();
+    for (unsigned j = 0; j < kHiddenUnits; j += 8) {
+      const __m256 h = _mm256_loadu_ps(hidden + j);
+      for (unsigned k = 0; k < kOutputs; ++k)
+        p[k] = _mm256_add_ps(p[k], _mm256_mul_ps(_mm256_loadu_ps(weights + k * kHiddenUnits + j), h));
+    }
+    for (unsigned k = 0; k < kOutputs; ++k) {
+      alignas(32) float part[8];
+      _mm256_store_ps(part, p[k]);
+      finish(k, part);
+    }
+    return;
+  }
+#endif
+  for (unsigned k = 0; k < outputs; ++k) {
+    const float* w = weights + k * kHiddenUnits;
+    float part[8] = {};
+    for (unsigned j = 0; j < kHiddenUnits; j += 8)
+      for (unsigned l = 0; l < 8; ++l) part[l] += w[j + l] * hidden[j + l];
+    finish(k, part);
+  }
+}
+
 }  // namespace
 
 const unsigned kNetInputs[kNetCount] = {250, 250, 218, 102};
@@ -216,27 +250,9 @@ void NeuralNet::EvaluateWithHidden(const float* inputs, float* hidden, float* ou
   }
 #endif
   HiddenLayer(sums, m_hiddenScale, hidden);
-  // Each output sums its 128 terms in eight interleaved partial sums (units
-  // j, j + 8, ...), which are then added in a fixed order: the same result on
-  // every run, and no waiting on one long chain of additions.
   float acc[kOutputs];
   const unsigned outputs5 = m_outputs < kOutputs ? m_outputs : kOutputs;
-  const float* out = m_outputWeights.data();
-  for (unsigned k = 0; k < outputs5; ++k) {
-    const float* w = out + k * kHiddenUnits;
-#if defined(__AVX2__)
-    __m256 p = _mm256_setzero_ps();
-    for (unsigned j = 0; j < kHiddenUnits; j += 8)
-      p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_loadu_ps(w + j), _mm256_loadu_ps(hidden + j)));
-    alignas(32) float part[8];
-    _mm256_store_ps(part, p);
-#else
-    float part[8] = {};
-    for (unsigned j = 0; j < kHiddenUnits; j += 8)
-      for (unsigned l = 0; l < 8; ++l) part[l] += w[j + l] * hidden[j + l];
-#endif
-    acc[k] = m_outputBiases[k] + (((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7])));
-  }
+  OutputSums(m_outputWeights.data(), m_outputBiases.data(), hidden, outputs5, acc);
 #if defined(__AVX2__)
   if (outputs5 == kOutputs) {
     alignas(32) float result[8];

@@ -45,6 +45,13 @@ struct Samples {
   }
 };
 
+// The next index of a cyclic walk over n items, without a division in the measured loop.
+inline size_t Next(size_t& i, size_t n) {
+  const size_t at = i;
+  i = i + 1 == n ? 0 : i + 1;
+  return at;
+}
+
 const Samples& GetSamples() {
   static const Samples samples;
   return samples;
@@ -62,7 +69,7 @@ void BM_MoveGeneration(benchmark::State& state) {
   size_t i = 0;
   long long moves = 0;
   for (auto _ : state) {
-    const Sample& x = s[i++ % s.size()];
+    const Sample& x = s[Next(i, s.size())];
     moves += counter.Generate(x.pos, x.d1, x.d2);
   }
   benchmark::DoNotOptimize(counter.sink);
@@ -76,7 +83,7 @@ void BM_Encode(benchmark::State& state, PositionClass cls, InputEncoder encoder)
   alignas(32) float inputs[kContactInputs];
   size_t i = 0;
   for (auto _ : state) {
-    encoder(s[i++ % s.size()].pos, inputs);
+    encoder(s[Next(i, s.size())].pos, inputs);
     benchmark::DoNotOptimize(inputs);
   }
   state.SetItemsProcessed(state.iterations());
@@ -96,7 +103,7 @@ void BM_Network(benchmark::State& state, PositionClass cls, InputEncoder encoder
   float out[kOutputs];
   size_t i = 0;
   for (auto _ : state) {
-    net().Evaluate(inputs[i++ % inputs.size()].data(), out);
+    net().Evaluate(inputs[Next(i, inputs.size())].data(), out);
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());
@@ -113,7 +120,7 @@ void BM_ContactEncodeAndEvaluate(benchmark::State& state) {
   Probabilities p;
   size_t i = 0;
   for (auto _ : state) {
-    evaluator.Evaluate(s[i++ % s.size()].pos, p);
+    evaluator.Evaluate(s[Next(i, s.size())].pos, p);
     benchmark::DoNotOptimize(p);
   }
   state.SetItemsProcessed(state.iterations());
@@ -126,7 +133,7 @@ void BM_MoveChoice(benchmark::State& state) {
   size_t i = 0;
   long long candidates = 0;
   for (auto _ : state) {
-    const Sample& x = s[i++ % s.size()];
+    const Sample& x = s[Next(i, s.size())];
     Position pos = x.pos;
     EvalContext context;
     GeneratorMove best;
