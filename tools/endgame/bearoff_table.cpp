@@ -38,7 +38,7 @@ void BearoffTable::Compute(int threads) {
   }
   // Pairs grouped by total pips: a move lowers the mover's pips, so every
   // pair a level refers to lies on a lower level.
-  const int maxPips = 2 * kMaxCheckers * kHomePoints;
+  const int maxPips = 2 * GetMaxCheckers() * kHomePoints;
   std::vector<std::vector<int>> levels(maxPips + 1);
   for (int a = 0; a < count; ++a)
     for (int b = 0; b < count; ++b) levels[pips[a] + pips[b]].push_back(a * count + b);
@@ -81,7 +81,7 @@ void BearoffTable::Compute(int threads) {
 bool BearoffTable::Lookup(const Position& pos, float* win) const {
   HomeCounts other, onRoll;
   if (!HomeBoardOf(pos.board[kNotOnRoll], other) || !HomeBoardOf(pos.board[kOnRoll], onRoll)) return false;
-  if (HomeCheckers(other) > kMaxCheckers || HomeCheckers(onRoll) > kMaxCheckers) return false;
+  if (HomeCheckers(other) > GetMaxCheckers() || HomeCheckers(onRoll) > GetMaxCheckers()) return false;
   *win = GetWin(m_indexer.Rank(onRoll), m_indexer.Rank(other));
   return true;
 }

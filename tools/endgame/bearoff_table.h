@@ -16,7 +16,8 @@ class BearoffTable {
  public:
   static constexpr int kMaxCheckers = 6;
 
-  BearoffTable() : m_indexer(kMaxCheckers) {}
+  // A larger table (up to 9 checkers a side) serves to check nets and estimates beyond 6.
+  explicit BearoffTable(int maxCheckers = kMaxCheckers) : m_indexer(maxCheckers) {}
 
   // Dynamic programming over the pairs in order of their total pip count,
   // each pip level shared out over the threads.
@@ -33,8 +34,9 @@ class BearoffTable {
   float GetWin(int onRollRank, int otherRank) const {
     return m_win[static_cast<size_t>(onRollRank) * m_indexer.GetCount() + otherRank];
   }
+  int GetMaxCheckers() const { return m_indexer.GetMaxCheckers(); }
   // The side on roll's chance for an engine position; false when a checker
-  // stands outside a home board or a side has more than 6.
+  // stands outside a home board or a side has more than the table's checkers.
   bool Lookup(const Position& pos, float* win) const;
 
  private:

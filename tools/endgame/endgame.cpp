@@ -185,6 +185,34 @@ void ReportLarge(const NeuralNet& net, const std::vector<TrainingSample>& large,
     if (n[k] > 0) std::printf("  %-5s %7.0f positions: win %.5f, gammon %.5f\n", names[k], n[k], win[k] / n[k], gammon[k] / n[k]);
 }
 
+// Positions of up to 9 checkers a side with more than 6 on one, each board drawn
+// uniformly from those of up to 9 checkers: the compact boards just beyond the
+// table, which RandomHome seldom makes. Targets from the one-ply lookahead.
+std::vector<TrainingSample> MiddleSamples(const BearoffTable& table, const OneSidedBearoff& oneSided, size_t count,
+                                          int threads, uint64_t seed) {
+  const HomeIndexer ix(9);
+  std::vector<TrainingSample> out(count);
+  auto work = [&](int t) {
+    std::mt19937_64 rng(seed * 104729 + t);
+    for (size_t i = t; i < count; i += threads) {
+      HomeCounts a, b;
+      do {
+        a = ix.Unrank(1 + static_cast<int>(rng() % (ix.GetCount() - 1)));
+        b = ix.Unrank(1 + static_cast<int>(rng() % (ix.GetCount() - 1)));
+      } while (HomeCheckers(a) <= BearoffTable::kMaxCheckers && HomeCheckers(b) <= BearoffTable::kMaxCheckers);
+      const Position pos = BearoffPosition(a, b);
+      Probabilities p;
+      BearoffTarget(pos, table, oneSided, p);
+      out[i] = MakeSample(pos, p);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  return out;
+}
+
 int CmdTable(const Args& a) {
   const std::string out = a.Get("out");
   if (out.empty()) return 2;
@@ -214,6 +242,9 @@ int CmdTrainBearoff(const Args& a) {
   t0 = Clock::now();
   std::vector<TrainingSample> large =
       LargeSamples(table, oneSided, static_cast<size_t>(a.Int("large", 1000000)), threads, a.Int("seed", 1));
+  const std::vector<TrainingSample> middle =
+      MiddleSamples(table, oneSided, static_cast<size_t>(a.Int("middle", 0)), threads, a.Int("seed", 1));
+  large.insert(large.end(), middle.begin(), middle.end());
   std::fprintf(stderr, "%zu exact and %zu estimated samples (%.1f s)\n", exact.size(), large.size(), Seconds(t0));
   std::vector<TrainingSample> all;
   const int repeat = static_cast<int>(a.Int("exact-repeat", 1));
@@ -353,6 +384,59 @@ int CmdBearoffMae(const Args& a) {
     const int threads = static_cast<int>(a.Int("threads", 6));
     ReportLarge(net, LargeSamples(table, oneSided, static_cast<size_t>(largeCount), threads, a.Int("seed", 99)),
                 threads);
+  }
+  // Positions of 7 to N checkers on a side against a larger exact table, with
+  // the error of the one-ply estimates the net is trained on beside it.
+  const int check = static_cast<int>(a.Int("check", 0));
+  if (check > BearoffTable::kMaxCheckers && check <= 9) {
+    const int threads = static_cast<int>(a.Int("threads", 6));
+    BearoffTable big(check);
+    const auto t0 = Clock::now();
+    big.Compute(threads);
+    OneSidedBearoff oneSided;
+    oneSided.Compute();
+    const HomeIndexer& ix = big.GetIndexer();
+    const long long pairs = static_cast<long long>(ix.GetCount()) * ix.GetCount();
+    const long long step = std::max<long long>(1, pairs / std::max<long long>(1, a.Int("check-count", 200000)));
+    std::vector<TrainingSample> samples;
+    for (long long i = 0; i < pairs; i += step) {
+      const int ra = static_cast<int>(i / ix.GetCount()), rb = static_cast<int>(i % ix.GetCount());
+      const HomeCounts ca = ix.Unrank(ra), cb = ix.Unrank(rb);
+      if (ra == 0 || rb == 0 || std::max(HomeCheckers(ca), HomeCheckers(cb)) <= BearoffTable::kMaxCheckers) continue;
+      Probabilities p{};
+      p.p[kWin] = big.GetWin(ra, rb);
+      samples.push_back(MakeSample(BearoffPosition(ca, cb), p));
+    }
+    const std::vector<float> netErrors = WinErrors(net, EncodeBearoffInputs, samples, threads);
+    std::vector<float> estimateErrors(samples.size());
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+      for (size_t i; (i = next.fetch_add(1)) < samples.size();) {
+        Probabilities p;
+        BearoffTarget(SamplePosition(samples[i]), table, oneSided, p);
+        estimateErrors[i] = p.p[kWin] - samples[i].target[kWin];
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    double netSum[10] = {}, estSum[10] = {}, n[10] = {};
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const int most = std::max(SampleCheckers(samples[i], 0), SampleCheckers(samples[i], 1));
+      for (int g : {0, most}) {
+        netSum[g] += std::fabs(netErrors[i]);
+        estSum[g] += std::fabs(estimateErrors[i]);
+        n[g] += 1;
+      }
+    }
+    std::printf("exact table of up to %d checkers a side (%.1f s): %zu positions with more than 6 on a side, "
+                "MAE of the net's win (and of its one-ply training estimate):\n",
+                check, Seconds(t0), samples.size());
+    for (int g = 0; g <= check; ++g)
+      if (n[g] > 0)
+        std::printf("  %s %7.0f positions: net %.5f, estimate %.5f\n",
+                    g == 0 ? "all     " : (std::to_string(g) + " most").c_str(), n[g], netSum[g] / n[g], estSum[g] / n[g]);
   }
   // The worst positions, for a look at what the net misses.
   const int worst = static_cast<int>(a.Int("worst", 0));
@@ -599,9 +683,9 @@ void Usage() {
                "                             [--rate R] [--final-rate R] [--batch N] [--exact-repeat K]\n"
                "                             [--small-boost N] [--hidden-rate F] [--loss squared|absolute]\n"
                "                             [--gradient smooth] [--win-weight F] [--cycles N] [--holdout N]\n"
-               "                             [--large-weight F] [--hard P] [--hard-every K]\n"
+               "                             [--large-weight F] [--hard P] [--hard-every K] [--middle N]\n"
                "       endgame bearoff-mae [--table FILE] (--net NET | --weights FILE) [--groups 1] [--worst N]\n"
-               "                           [--large N]\n"
+               "                           [--large N] [--check 7-9] [--check-count N]\n"
                "       endgame race-data --weights FILE [--race NET] [--bearoff NET] [--table FILE] --out FILE\n"
                "                         [--positions N] [--rollouts G] [--share S]\n"
                "       endgame train-race --data FILE[,FILE...] --out NET [--weights FILE] [--init NET|weights]\n"

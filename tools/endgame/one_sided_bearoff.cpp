@@ -117,8 +117,8 @@ void OneSidedBearoff::Lookahead(const HomeCounts& onRoll, const HomeCounts& othe
       if (HomeCheckers(a) == 0) {
         p.p[kWin] = 1.0f;
         p.p[kWinGammon] = otherFull ? 1.0f : 0.0f;
-      } else if (exact && HomeCheckers(a) <= BearoffTable::kMaxCheckers &&
-                 HomeCheckers(other) <= BearoffTable::kMaxCheckers) {
+      } else if (exact && HomeCheckers(a) <= exact->GetMaxCheckers() &&
+                 HomeCheckers(other) <= exact->GetMaxCheckers()) {
         const HomeIndexer& ix = exact->GetIndexer();
         p.p[kWin] = 1.0f - exact->GetWin(ix.Rank(other), ix.Rank(a));
       } else {
