@@ -110,7 +110,9 @@ TEST_F(BearoffTableTest, SymmetryAndMonotonicity) {
     ASSERT_LE(w, 1.0f);
     // Being on roll is worth something: with the same board each side, the
     // side on roll wins at least half of the time.
-    if (a == b) ASSERT_GE(w, 0.5f);
+    if (a == b) {
+      ASSERT_GE(w, 0.5f);
+    }
     // Having the roll never hurts: P(a on roll beats b) >= 1 - P(b on roll beats a).
     ASSERT_GE(w + s_table->GetWin(b, a), 1.0f - 1e-6f);
     // One checker fewer (taken off the board) never lowers the side on roll's
