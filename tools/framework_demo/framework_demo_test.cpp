@@ -164,13 +164,13 @@ bool SavePng(XImage* image, const std::string& path) {
 TEST(FrameworkDemoTest, RealWindowAppearsTakesAClickAndClosesOnRequest) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
-  int number = 90 + getpid() % 500;
-  std::string display = ":" + std::to_string(number);
-  Child xvfb({"/usr/bin/Xvfb", display, "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
+  // Xvfb picks a free display itself and prints its number once it accepts connections: no
+  // clash with another server or with the lock file a killed one left behind.
+  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
   ASSERT_TRUE(xvfb.Started());
-  std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-  for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i) usleep(10000);
-  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not start";
+  const std::string number = xvfb.ReadLine(10000);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  std::string display = ":" + number;
 
   Child demo({FRAMEWORK_DEMO_PATH}, {"DISPLAY=" + display, "BACKGAMMON_BACKEND=desktop", "BACKGAMMON_WINDOW_SCALE=2",
                                      "BACKGAMMON_HOME=" + FreshHome("demo-x"), "ASAN_OPTIONS=detect_leaks=0"});
