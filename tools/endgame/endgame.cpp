@@ -11,10 +11,12 @@
 #include "engine/evaluator.h"
 #include "engine/neural_net.h"
 #include "tools/endgame/bearoff_table.h"
+#include "tools/endgame/command_args.h"
 #include "tools/endgame/net_file.h"
 #include "tools/endgame/net_trainer.h"
 #include "tools/endgame/one_sided_bearoff.h"
 #include "tools/endgame/race_rollout.h"
+#include "tools/endgame/sample_file.h"
 #include "tools/pubeval/benchmark_game.h"
 
 #include <algorithm>
@@ -37,32 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-struct Args {
-  std::map<std::string, std::string> v;
-  std::string Get(const std::string& k, const std::string& def = "") const {
-    auto it = v.find(k);
-    return it == v.end() ? def : it->second;
-  }
-  long long Int(const std::string& k, long long def) const {
-    auto it = v.find(k);
-    return it == v.end() ? def : std::atoll(it->second.c_str());
-  }
-  double Real(const std::string& k, double def) const {
-    auto it = v.find(k);
-    return it == v.end() ? def : std::atof(it->second.c_str());
-  }
-};
-
-bool ParseArgs(int argc, char** argv, Args& args) {
-  for (int i = 2; i < argc; i += 2) {
-    const std::string k = argv[i];
-    if (k.rfind("--", 0) != 0 || i + 1 >= argc) return false;
-    args.v[k.substr(2)] = argv[i + 1];
-  }
-  return true;
-}
-
-bool LoadTable(const Args& a, BearoffTable& table) {
+bool LoadTable(const CommandArgs& a, BearoffTable& table) {
   const std::string path = a.Get("table");
   if (!path.empty() && table.Load(path)) return true;
   if (!path.empty()) std::fprintf(stderr, "endgame: %s missing or invalid, computing the table\n", path.c_str());
@@ -74,7 +51,7 @@ bool LoadTable(const Args& a, BearoffTable& table) {
 }
 
 // The trainer settings every training command shares.
-TrainerSettings ReadTrainerSettings(const Args& a, double rate) {
+TrainerSettings ReadTrainerSettings(const CommandArgs& a, double rate) {
   TrainerSettings s;
   s.epochs = static_cast<int>(a.Int("epochs", 30));
   s.batch = static_cast<int>(a.Int("batch", 512));
@@ -126,17 +103,19 @@ HomeCounts RandomHome(std::mt19937_64& rng, int minCheckers) {
   return c;
 }
 
-// Positions with more than 6 checkers on a side, targets from the one-ply lookahead.
-std::vector<TrainingSample> LargeSamples(const BearoffTable& table, const OneSidedBearoff& oneSided, size_t count,
-                                         int threads, uint64_t seed) {
+// `count` positions with more than 6 checkers on a side, both boards drawn by `draw` (a
+// generator seeded per thread from `seed`), targets from the one-ply lookahead.
+template <class Draw>
+std::vector<TrainingSample> BeyondTableSamples(const BearoffTable& table, const OneSidedBearoff& oneSided,
+                                               size_t count, int threads, uint64_t seed, Draw draw) {
   std::vector<TrainingSample> out(count);
   auto work = [&](int t) {
-    std::mt19937_64 rng(seed * 7919 + t);
+    std::mt19937_64 rng(seed + t);
     for (size_t i = t; i < count; i += threads) {
       HomeCounts a, b;
       do {
-        a = RandomHome(rng, 1);
-        b = RandomHome(rng, 1);
+        a = draw(rng);
+        b = draw(rng);
       } while (HomeCheckers(a) <= 6 && HomeCheckers(b) <= 6);
       const Position pos = BearoffPosition(a, b);
       Probabilities p;
@@ -149,6 +128,13 @@ std::vector<TrainingSample> LargeSamples(const BearoffTable& table, const OneSid
   work(0);
   for (std::thread& t : pool) t.join();
   return out;
+}
+
+// Positions with more than 6 checkers on a side, targets from the one-ply lookahead.
+std::vector<TrainingSample> LargeSamples(const BearoffTable& table, const OneSidedBearoff& oneSided, size_t count,
+                                         int threads, uint64_t seed) {
+  return BeyondTableSamples(table, oneSided, count, threads, seed * 7919,
+                            [](std::mt19937_64& rng) { return RandomHome(rng, 1); });
 }
 
 // Checkers in the home boards of the two halves of a sample.
@@ -191,29 +177,12 @@ void ReportLarge(const NeuralNet& net, const std::vector<TrainingSample>& large,
 std::vector<TrainingSample> MiddleSamples(const BearoffTable& table, const OneSidedBearoff& oneSided, size_t count,
                                           int threads, uint64_t seed) {
   const HomeIndexer ix(9);
-  std::vector<TrainingSample> out(count);
-  auto work = [&](int t) {
-    std::mt19937_64 rng(seed * 104729 + t);
-    for (size_t i = t; i < count; i += threads) {
-      HomeCounts a, b;
-      do {
-        a = ix.Unrank(1 + static_cast<int>(rng() % (ix.GetCount() - 1)));
-        b = ix.Unrank(1 + static_cast<int>(rng() % (ix.GetCount() - 1)));
-      } while (HomeCheckers(a) <= BearoffTable::kMaxCheckers && HomeCheckers(b) <= BearoffTable::kMaxCheckers);
-      const Position pos = BearoffPosition(a, b);
-      Probabilities p;
-      BearoffTarget(pos, table, oneSided, p);
-      out[i] = MakeSample(pos, p);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread& t : pool) t.join();
-  return out;
+  return BeyondTableSamples(table, oneSided, count, threads, seed * 104729, [&ix](std::mt19937_64& rng) {
+    return ix.Unrank(1 + static_cast<int>(rng() % (ix.GetCount() - 1)));
+  });
 }
 
-int CmdTable(const Args& a) {
+int CmdTable(const CommandArgs& a) {
   const std::string out = a.Get("out");
   if (out.empty()) return 2;
   BearoffTable table;
@@ -228,7 +197,7 @@ int CmdTable(const Args& a) {
   return 0;
 }
 
-int CmdTrainBearoff(const Args& a) {
+int CmdTrainBearoff(const CommandArgs& a) {
   const std::string out = a.Get("out");
   if (out.empty()) return 2;
   const int threads = static_cast<int>(a.Int("threads", 6));
@@ -330,7 +299,7 @@ int CmdTrainBearoff(const Args& a) {
   return 0;
 }
 
-int CmdBearoffMae(const Args& a) {
+int CmdBearoffMae(const CommandArgs& a) {
   BearoffTable table;
   LoadTable(a, table);
   NeuralNet net;
@@ -482,7 +451,7 @@ bool LoadSet(const std::string& weights, const std::string& race, const std::str
   return true;
 }
 
-int CmdRaceData(const Args& a) {
+int CmdRaceData(const CommandArgs& a) {
   const std::string out = a.Get("out");
   if (out.empty()) return 2;
   NetSet set;
@@ -539,29 +508,10 @@ int CmdRaceData(const Args& a) {
   return 0;
 }
 
-bool ReadSamples(const std::string& paths, std::vector<TrainingSample>& out) {
-  size_t start = 0;
-  while (start <= paths.size()) {
-    const size_t comma = paths.find(',', start);
-    const std::string path = paths.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-      std::fprintf(stderr, "endgame: cannot read %s\n", path.c_str());
-      return false;
-    }
-    TrainingSample s;
-    while (std::fread(&s, sizeof(s), 1, f) == 1) out.push_back(s);
-    std::fclose(f);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return true;
-}
-
-int CmdTrainRace(const Args& a) {
+int CmdTrainRace(const CommandArgs& a) {
   const std::string out = a.Get("out");
   std::vector<TrainingSample> all;
-  if (out.empty() || !ReadSamples(a.Get("data"), all)) return 2;
+  if (out.empty() || !ReadSampleFiles(a.Get("data"), all)) return 2;
   const int threads = static_cast<int>(a.Int("threads", 6));
   // Hold out every k-th block of 1024 samples for the error figure (the
   // positions of one game lie together in the file, so whole games stay out).
@@ -607,7 +557,7 @@ int CmdTrainRace(const Args& a) {
   return 0;
 }
 
-int CmdCombine(const Args& a) {
+int CmdCombine(const CommandArgs& a) {
   const std::string base = a.Get("base"), out = a.Get("out");
   if (base.empty() || out.empty()) return 2;
   const std::string error = CombineWeights(base, a.Get("race"), a.Get("bearoff"), out);
@@ -619,7 +569,7 @@ int CmdCombine(const Args& a) {
   return 0;
 }
 
-int CmdDuel(const Args& a) {
+int CmdDuel(const CommandArgs& a) {
   NetSet setA, setB;
   if (!LoadSet(a.Get("a"), "", "", setA) || !LoadSet(a.Get("b"), "", "", setB)) return 1;
   const long long pairs = a.Int("games", 10000) / 2;
@@ -697,8 +647,8 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Args args;
-  if (argc < 2 || !ParseArgs(argc, argv, args)) {
+  CommandArgs args;
+  if (argc < 2 || !ParseCommandArgs(argc, argv, args)) {
     Usage();
     return 2;
   }

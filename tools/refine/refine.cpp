@@ -11,10 +11,11 @@
 #include "engine/evaluator.h"
 #include "engine/move_generator.h"
 #include "engine/neural_net.h"
+#include "tools/endgame/command_args.h"
 #include "tools/endgame/net_trainer.h"
 #include "tools/endgame/race_rollout.h"
+#include "tools/endgame/sample_file.h"
 #include "tools/refine/lookahead.h"
-#include "tools/refine/sample_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -36,31 +36,6 @@ using namespace BG;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-struct Args {
-  std::map<std::string, std::string> v;
-  std::string Get(const std::string& k, const std::string& def = "") const {
-    auto it = v.find(k);
-    return it == v.end() ? def : it->second;
-  }
-  long long Int(const std::string& k, long long def) const {
-    auto it = v.find(k);
-    return it == v.end() ? def : std::atoll(it->second.c_str());
-  }
-  double Real(const std::string& k, double def) const {
-    auto it = v.find(k);
-    return it == v.end() ? def : std::atof(it->second.c_str());
-  }
-};
-
-bool ParseArgs(int argc, char** argv, Args& args) {
-  for (int i = 2; i < argc; i += 2) {
-    const std::string k = argv[i];
-    if (k.rfind("--", 0) != 0 || i + 1 >= argc) return false;
-    args.v[k.substr(2)] = argv[i + 1];
-  }
-  return true;
-}
 
 struct NetSet {
   NeuralNet nets[kNetCount];
@@ -111,7 +86,7 @@ const char* ClassName(PositionClass c) {
   return "?";
 }
 
-int CmdCollect(const Args& a) {
+int CmdCollect(const CommandArgs& a) {
   const std::string out = a.Get("out");
   NetSet set;
   if (out.empty() || !set.Load(a.Get("weights"))) return 2;
@@ -187,7 +162,7 @@ int CmdCollect(const Args& a) {
   return 0;
 }
 
-int CmdLabel(const Args& a) {
+int CmdLabel(const CommandArgs& a) {
   const std::string in = a.Get("in"), out = a.Get("out");
   NetSet set;
   std::vector<TrainingSample> positions;
@@ -285,7 +260,7 @@ void Errors(const NeuralNet& net, PositionClass cls, const std::vector<TrainingS
   }
 }
 
-TrainerSettings ReadTrainerSettings(const Args& a) {
+TrainerSettings ReadTrainerSettings(const CommandArgs& a) {
   TrainerSettings s;
   s.epochs = static_cast<int>(a.Int("epochs", 10));
   s.batch = static_cast<int>(a.Int("batch", 1024));
@@ -299,7 +274,7 @@ TrainerSettings ReadTrainerSettings(const Args& a) {
   return s;
 }
 
-int CmdTrain(const Args& a) {
+int CmdTrain(const CommandArgs& a) {
   const std::string out = a.Get("out");
   NetSet set;
   std::vector<TrainingSample> all;
@@ -352,7 +327,7 @@ int CmdTrain(const Args& a) {
   return 0;
 }
 
-int CmdStats(const Args& a) {
+int CmdStats(const CommandArgs& a) {
   std::vector<TrainingSample> all;
   if (!ReadSampleFiles(a.Get("data"), all)) return 2;
   NetSet set;
@@ -391,8 +366,8 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Args args;
-  if (argc < 2 || !ParseArgs(argc, argv, args)) {
+  CommandArgs args;
+  if (argc < 2 || !ParseCommandArgs(argc, argv, args)) {
     Usage();
     return 2;
   }

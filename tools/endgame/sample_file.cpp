@@ -1,5 +1,5 @@
 // Files of training samples: the raw TrainingSample records, one after the other.
-#include "tools/refine/sample_file.h"
+#include "tools/endgame/sample_file.h"
 
 #include <cstdio>
 
@@ -12,14 +12,14 @@ bool ReadSampleFiles(const std::string& paths, std::vector<TrainingSample>& out)
     const std::string path = paths.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-      std::fprintf(stderr, "refine: cannot read %s\n", path.c_str());
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
       return false;
     }
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
     if (size < 0 || size % static_cast<long>(sizeof(TrainingSample)) != 0) {
-      std::fprintf(stderr, "refine: %s is not a file of samples (%ld bytes)\n", path.c_str(), size);
+      std::fprintf(stderr, "%s is not a file of samples (%ld bytes)\n", path.c_str(), size);
       std::fclose(f);
       return false;
     }
@@ -28,7 +28,7 @@ bool ReadSampleFiles(const std::string& paths, std::vector<TrainingSample>& out)
     const bool ok = std::fread(out.data() + at, sizeof(TrainingSample), n, f) == n;
     std::fclose(f);
     if (!ok) {
-      std::fprintf(stderr, "refine: cannot read %s\n", path.c_str());
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
       out.resize(at);
       return false;
     }

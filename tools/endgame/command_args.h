@@ -1,0 +1,19 @@
+// CommandArgs: the `--name value` options of a tool command (after the command word).
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace BG {
+
+struct CommandArgs {
+  std::map<std::string, std::string> v;
+  std::string Get(const std::string& k, const std::string& def = "") const;
+  long long Int(const std::string& k, long long def) const;
+  double Real(const std::string& k, double def) const;
+};
+
+// Reads argv[2...] as `--name value` pairs; false when one is malformed.
+bool ParseCommandArgs(int argc, char** argv, CommandArgs& args);
+
+}  // namespace BG
