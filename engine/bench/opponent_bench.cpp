@@ -28,13 +28,7 @@ struct Samples {
     const MatchState money;
     std::mt19937_64 dice(20261221);
     for (int game = 0; game < 400; ++game) {
-      Position pos{};
-      for (int h = 0; h < 2; ++h) {
-        pos.board[h][5] = 5;
-        pos.board[h][7] = 3;
-        pos.board[h][12] = 5;
-        pos.board[h][23] = 2;
-      }
+      Position pos = StartingPosition();
       for (int turn = 0; turn < 500 && ClassifyPosition(pos) != Over; ++turn) {
         const int d1 = static_cast<int>(dice() % 6) + 1, d2 = static_cast<int>(dice() % 6) + 1;
         byClass[ClassifyPosition(pos)].push_back(Sample{pos, d1, d2});
