@@ -162,15 +162,7 @@ inline float Ratio(int x) {
   return static_cast<float>(x * kReciprocal);
 }
 
-// Bit i set when the half holds 2 or more checkers on index i (0-24).
-inline uint32_t MadePoints(const int32_t* half) {
-  uint32_t made = 0;
-  for (int i = 0; i < 25; ++i)
-    if (half[i] >= 2) made |= 1u << i;
-  return made;
-}
-
-// BlockingPattern over a precomputed MadePoints mask.
+// BlockingPattern over a mask of made points (bit i: index i holds 2 or more).
 inline int PatternOf(uint32_t made, int n) {
   if (n <= 0) return 0;
   const int bits = n < 12 ? n : 12;
@@ -372,25 +364,6 @@ void EncodeRaceInputs(const Position& pos, float* inputs) {
   }
 }
 
-// The four inputs of a point holding n checkers (0-15), and of the bar.
-struct PointInputTable {
-  float point[16][4] = {};
-  float bar[16][4] = {};
-  constexpr PointInputTable() {
-    for (int n = 0; n < 16; ++n) {
-      point[n][0] = n == 1 ? 1.0f : 0.0f;
-      point[n][1] = n == 2 ? 1.0f : 0.0f;
-      point[n][2] = n >= 3 ? 1.0f : 0.0f;
-      point[n][3] = n > 3 ? static_cast<float>((n - 3) / 2.0) : 0.0f;
-      bar[n][0] = n >= 1 ? 1.0f : 0.0f;
-      bar[n][1] = n >= 2 ? 1.0f : 0.0f;
-      bar[n][2] = n >= 3 ? 1.0f : 0.0f;
-      bar[n][3] = point[n][3];
-    }
-  }
-};
-constexpr PointInputTable s_pointInputs;  // built at compile time: no start-up order
-
 #if defined(__AVX2__)
 // The four inputs of eight points (n = 1, n = 2, n >= 3, (n - 3) / 2 above 3), point by point.
 inline void EncodeEightPoints(const int32_t* half, float* out) {
@@ -430,10 +403,6 @@ void EncodeBaseInputs(const Position& pos, float* inputs) {
     }
 #endif
     const int n = half[24];
-    if (static_cast<unsigned>(n) < 16u) {
-      std::memcpy(out + 96, s_pointInputs.bar[n], 4 * sizeof(float));
-      continue;
-    }
     out[96] = n >= 1 ? 1.0f : 0.0f;
     out[97] = n >= 2 ? 1.0f : 0.0f;
     out[98] = n >= 3 ? 1.0f : 0.0f;
