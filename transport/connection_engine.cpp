@@ -509,6 +509,9 @@ void ConnectionEngine<Client>::NetEventThreadProc(Client& c) {
         c.m_connecting = false;
         c.m_connected = true;
         c.m_state = Client::STATE_CONNECTED;
+        if constexpr (requires { c.m_connects; }) {
+          ++c.m_connects;  // a wait for an answer from the old connection ends
+        }
         if (c.m_responseAwaited) {
           c.NetClientTrace("SendState is true", false);
           SetEvent(c.m_responseEvent);

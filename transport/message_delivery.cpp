@@ -167,7 +167,7 @@ void MessageDelivery<Client>::UnPackageAndSetToInputQueue(Client& c, const NetMe
     return;
   }
   if (type == NETMSG_VPROMO) {
-    SetEvent(c.m_responseEvent);
+    c.AnswerArrived();
     if (c.ReadPartZero(*message, 2) && message->GetConstDataList().GetCount() == 4) {
       delete c.m_blockAnnouncement;
       c.m_blockAnnouncement = message->Clone();
@@ -207,7 +207,7 @@ void MessageDelivery<Client>::UnPackageAndSetToInputQueue(Client& c, const NetMe
   };
   if (k == 1) {
     if (type == NETMSG_PICTURES) {
-      SetEvent(c.m_responseEvent);
+      c.AnswerArrived();
     } else if (type == NETMSG_BINARY || (type >= 400 && type <= 449)) {
       c.ClearTempList(static_cast<int>(Wire::ReadNumber(id)));
     }
@@ -299,11 +299,11 @@ void MessageDelivery<Client>::Deliver(Client& c) {
     } else if (type == NETMSG_LOGIN) {
       c.DeliverLoginReply(message);
     } else if (type == 2 || type == 3) {
-      SetEvent(c.m_responseEvent);
+      c.AnswerArrived();
       deliverMessage();
     } else if (type == 4) {
       if (!c.ReadPartZero(*message, 3)) {
-        SetEvent(c.m_responseEvent);
+        c.AnswerArrived();
       }
       deliverMessage();
     } else if (type == 5 || type == 6) {
@@ -315,12 +315,12 @@ void MessageDelivery<Client>::Deliver(Client& c) {
         c.SetError(&package, NETERR_MESSAGE_REFUSED);
       }
       c.DeliverPackage(&package);
-      SetEvent(c.m_responseEvent);
+      c.AnswerArrived();
     } else if (type == NETMSG_PICTURES) {
       if (c.ReadPartZero(*message, 4)) {
         c.UnPackageAndSetToInputQueue(message);
       } else {
-        SetEvent(c.m_responseEvent);
+        c.AnswerArrived();
         deliverMessage();
       }
     } else if (type == NETMSG_UPDATE) {
@@ -329,7 +329,7 @@ void MessageDelivery<Client>::Deliver(Client& c) {
       } else {
         deliverMessage();
       }
-      SetEvent(c.m_responseEvent);
+      c.AnswerArrived();
     } else if (type == NETMSG_BINARY) {
       c.UnPackageAndSetToInputQueue(message);
     } else if (type == NETMSG_KEEPALIVE) {
@@ -340,7 +340,7 @@ void MessageDelivery<Client>::Deliver(Client& c) {
       c.UnPackageAndSetToInputQueue(message);
     } else if (type >= 20 && type <= 100) {
       deliverMessage();
-      SetEvent(c.m_responseEvent);
+      c.AnswerArrived();
     } else {
       deliverMessage();
     }
@@ -377,7 +377,7 @@ void MessageDelivery<Client>::DeliverLoginReply(Client& c, NetMessage* reply, HA
   c.m_state = Client::STATE_LOGGEDIN;
   c.ZeroReconCount();
   c.m_attemptCount = 0;
-  SetEvent(c.m_responseEvent);
+  SetEvent(c.m_responseEvent);  // the session is up: the send thread goes on
   ConnectionEngine<Client>::TopUpSendSemaphore(c);
   // The first login is over once its reply is in, before the handler sees it.
   bool first = c.m_firstLoginPending.exchange(false);

@@ -63,6 +63,34 @@ void CMessageList::RemoveTopMessage(int priority) {
   delete removed;
 }
 
+bool CMessageList::RemoveMessage(const NetMessage* message) {
+  if (message == nullptr) {
+    return false;
+  }
+  {
+    std::lock_guard lock(m_mutex);
+    bool found = false;
+    for (auto& queue : m_queues) {
+      for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (*it == message) {
+          queue.erase(it);
+          --m_count;
+          found = true;
+          break;
+        }
+      }
+      if (found) {
+        break;
+      }
+    }
+    if (!found) {
+      return false;
+    }
+  }
+  delete message;
+  return true;
+}
+
 void CMessageList::RemoveAllMessages() {
   std::lock_guard lock(m_mutex);
   for (int i = 4; i >= 0; --i) {

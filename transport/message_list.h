@@ -28,6 +28,8 @@ class CMessageList {
   // Same, or null when the queues are empty (taken under one lock).
   NetMessage* GetTopMessageOrNull() const;
   void RemoveTopMessage(int priority);
+  // Removes and deletes that very message when the queues still hold it; false when not.
+  bool RemoveMessage(const NetMessage* message);
   void RemoveAllMessages();
 
   // Message list.

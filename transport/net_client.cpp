@@ -379,6 +379,10 @@ bool CNetClient::SendSocket(const char* text, int length, int kind) {
 
 // ---- What differs from CNetClient3: bare bodies --------------------------------------------------
 
+void CNetClient::AnswerArrived() {
+  SetEvent(m_responseEvent);
+}
+
 void CNetClient::SendDataThreadProc() {
   m_sendQuit = false;
   while (!m_sendQuit) {

@@ -97,6 +97,7 @@ class CNetClient : public INetClient {
   void Deliver();
   void DeliverPackage(NetPackage* package);
   void DeliverLoginReply(NetMessage* reply);
+  void AnswerArrived();  // an answer to the message written last: the send thread goes on
   bool ReadPartZero(const NetMessage& message, unsigned int value) const;
   void DrainReceived();
   void OnConnMgrStatus(DWORD status);

@@ -115,6 +115,7 @@ bool CNetClient3::Login(const char* user, const char* password, const char* devi
   }
   ZeroCounters();
   ZeroReconCount();
+  ClearInFlight(0);  // a new session: what was unanswered goes out again in it
   m_firstLoginPending = true;
   SetEvent(m_waitSet[kAutoConnectEvent]);
   return true;
@@ -164,6 +165,7 @@ bool CNetClient3::Close(bool flush) {
   m_state = STATE_CLOSED;
   StopThreads();
   if (flush) {
+    ClearInFlight(0);
     m_sendStore->RemoveAllMessages();
     m_inputStore->RemoveAllNetMessages();
     m_fragmentStore->RemoveAllNetMessages();
@@ -233,6 +235,11 @@ void CNetClient3::NetEventThreadProc() {
   ConnectionEngine<CNetClient3>::NetEventThreadProc(*this);
 }
 
+// One write, one answer: after a data message the thread waits until that message has been
+// answered (or replaced by its resend copy), and a wake-up for any other reason, such as a
+// second signal for the same login or a new connection, does not count as its answer. A new
+// connection ends the wait, but the message stays in flight: after the resume it goes out again
+// only when the server asks for it.
 void CNetClient3::SendDataThreadProc() {
   m_sendQuit = false;
   while (!m_sendQuit) {
@@ -253,6 +260,21 @@ void CNetClient3::SendDataThreadProc() {
     }
     if (m_connected && m_state != STATE_DISCONNECTED) {
       bool loggedIn = m_state == STATE_LOGGEDIN;
+      unsigned int connects = m_connects;
+      unsigned long long pending = m_flightId;
+      if (loggedIn && pending != 0) {
+        // The answer to a message written earlier is still due: nothing new goes out before it.
+        ReleaseSemaphore(m_sendToken, 1, nullptr);
+        m_responseAwaited = true;
+        if (!AwaitResponse([&] { return m_flightId != pending || m_connects != connects || m_state == STATE_CLOSED; })) {
+          m_sendQuit = true;
+          break;
+        }
+        m_responseAwaited = false;
+        ReleaseSemaphore(m_sendSemaphore, 1, nullptr);  // this turn wrote nothing
+        continue;
+      }
+      bool tunnelUp = m_tunnelUp;
       int r = SendData();
       if (r <= 0 && loggedIn) {
         ReleaseSemaphore(m_sendToken, 1, nullptr);  // nothing went out: the token stays available
@@ -260,17 +282,23 @@ void CNetClient3::SendDataThreadProc() {
       if (r == 0 && loggedIn) {
         continue;
       }
-      HANDLE waits[2] = {m_responseEvent, m_sendKillEvent};
-      DWORD got = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      if (got != WAIT_OBJECT_0) {
+      unsigned long long written = m_lastMarked;  // its answer may already have come
+      std::function<bool()> done;
+      if (r > 0 && loggedIn) {
+        done = [&] { return m_flightId != written || m_connects != connects || m_state == STATE_CLOSED; };
+      } else if (r < 0) {
+        done = [&] { return m_connects != connects || m_state == STATE_CLOSED; };  // the next connection
+      } else {
+        // A session envelope or the tunnel request: the session or the tunnel comes up.
+        done = [&] {
+          return m_state == STATE_LOGGEDIN || m_tunnelUp != tunnelUp || m_connects != connects || m_state == STATE_CLOSED;
+        };
+      }
+      if (!AwaitResponse(done)) {
         m_sendQuit = true;
         break;
       }
-      ResetEvent(m_responseEvent);
       m_responseAwaited = false;
-      if (m_state == STATE_LOGGEDIN && r > 0) {
-        m_sendStore->RemoveTopMessage(r);
-      }
     } else {
       if (m_state == STATE_LOGGEDIN) {
         ReleaseSemaphore(m_sendToken, 1, nullptr);
@@ -282,6 +310,50 @@ void CNetClient3::SendDataThreadProc() {
     }
   }
   NetClientTrace("SendData Thread exited !", false);
+}
+
+bool CNetClient3::AwaitResponse(const std::function<bool()>& done) {
+  // The signaller changes the state before it sets the event, so a signal that the reset below
+  // swallows is still seen by the check that follows it.
+  while (!done()) {
+    HANDLE waits[2] = {m_responseEvent, m_sendKillEvent};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+      return false;
+    }
+    ResetEvent(m_responseEvent);
+  }
+  return true;
+}
+
+unsigned long long CNetClient3::MarkInFlight(const NetMessage* message, unsigned int number) {
+  std::lock_guard lock(m_flightMutex);
+  m_inFlight = message;
+  m_inFlightNumber = number;
+  m_flightId = ++m_flightSerial;
+  m_lastMarked = m_flightSerial;
+  return m_lastMarked;
+}
+
+void CNetClient3::ClearInFlight(unsigned long long id) {
+  std::lock_guard lock(m_flightMutex);
+  if (id == 0 || m_flightId == id) {
+    m_inFlight = nullptr;
+    m_inFlightNumber = 0;
+    m_flightId = 0;
+  }
+}
+
+void CNetClient3::AnswerArrived() {
+  {
+    std::lock_guard lock(m_flightMutex);
+    if (m_inFlight != nullptr) {
+      m_sendStore->RemoveMessage(m_inFlight);  // answered: it leaves the queue
+      m_inFlight = nullptr;
+      m_inFlightNumber = 0;
+      m_flightId = 0;
+    }
+  }
+  SetEvent(m_responseEvent);
 }
 
 void CNetClient3::ReleaseSendSemaphore(LONG count) {
@@ -387,7 +459,13 @@ int CNetClient3::SendData() {
         DropUnsendable(message);
         return 0;
       }
-      return SendSocket(text.data(), static_cast<int>(text.size()), type) ? result : -1;
+      // The message may be answered and removed as soon as it is written: not used after this.
+      unsigned long long flight = MarkInFlight(message, 0);
+      if (!SendSocket(text.data(), static_cast<int>(text.size()), type)) {
+        ClearInFlight(flight);
+        return -1;
+      }
+      return result;
     }
     std::string body = Wire::BodyText(*message);
     unsigned int number = m_outputCounter + 1;
@@ -415,7 +493,10 @@ int CNetClient3::SendData() {
       m_sentRecords->AddLastNetMessage(record);
     }
     IncreaseOutputCounter(0);
+    // The message may be answered and removed as soon as it is written: not used after this.
+    unsigned long long flight = MarkInFlight(message, number);
     if (!SendSocket(text.data(), static_cast<int>(text.size()), type)) {
+      ClearInFlight(flight);
       DecreaseOutputCounter(0);
       return -1;
     }
@@ -689,11 +770,28 @@ bool CNetClient3::ReSendMessage(unsigned int number) {
     return false;
   }
   copy->SetPriority(4);
-  m_sendStore->AddMessage(copy);
+  // The counter goes back before the copy is queued, so that the copy is written under its
+  // own number. When the original is still in flight (written, unanswered) the copy replaces
+  // it and takes over its send token: the message goes out once more, never twice.
+  DecreaseOutputCounter(0);
+  bool replaced = false;
+  {
+    std::lock_guard lock(m_flightMutex);
+    if (m_inFlight != nullptr && m_inFlightNumber == number) {
+      m_sendStore->RemoveMessage(m_inFlight);
+      m_inFlight = nullptr;
+      m_inFlightNumber = 0;
+      m_flightId = 0;
+      replaced = true;
+    }
+    m_sendStore->AddMessage(copy);
+  }
+  if (replaced) {
+    ReleaseSemaphore(m_sendToken, 1, nullptr);
+  }
   if (m_responseAwaited) {
     SetEvent(m_responseEvent);
   }
-  DecreaseOutputCounter(0);
   ReleaseSendSemaphore(1);
   return true;
 }

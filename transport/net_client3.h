@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 #include "platform/win32.h"
 #include "platform/kernel.h"
@@ -126,6 +128,14 @@ class CNetClient3 : public INetClient {
   std::string BrowseUrl() const;
   std::string WrapForMode(const std::string& envelope, bool post) const;
   void DropUnsendable(NetMessage* message);
+  // The message in flight: the data or raw message last written, whose answer the send thread
+  // awaits. It stays queued until an answer removes it, or until a resend request replaces it
+  // by its copy, so that a connection lost meanwhile never makes it go out twice.
+  unsigned long long MarkInFlight(const NetMessage* message, unsigned int number);
+  void ClearInFlight(unsigned long long id);
+  void AnswerArrived();  // an answer to the message in flight was delivered
+  // Waits on the response event until done() holds; false on the kill event or a failed wait.
+  bool AwaitResponse(const std::function<bool()>& done);
 
  protected:
   // Data, in declaration order.
@@ -204,4 +214,11 @@ class CNetClient3 : public INetClient {
   DWORD m_netThreadId = 0;
   DWORD m_sendThreadId = 0;
   HANDLE m_netResumeEvent = nullptr;  // set while the socket-event thread may run
+  std::mutex m_flightMutex;
+  const NetMessage* m_inFlight = nullptr;         // in m_sendStore; guarded by m_flightMutex
+  unsigned int m_inFlightNumber = 0;              // its sequence number, 0 for a raw message
+  std::atomic<unsigned long long> m_flightId{0};  // 0: none; changed under m_flightMutex
+  unsigned long long m_flightSerial = 0;          // guarded by m_flightMutex
+  unsigned long long m_lastMarked = 0;            // the id SendData gave last; send thread only
+  std::atomic<unsigned int> m_connects{0};        // completed connections (FD_CONNECT)
 };

@@ -364,3 +364,88 @@ TEST_F(CNetClient3Test, WritesFromSeveralThreadsNeverInterleave) {
   }
   EXPECT_EQ(m_peer.CountEnvelopes(HEADER_RESET), 0);
 }
+
+// A message written just before its connection dropped, which the server never got: the resumed
+// session asks for it, and it reaches the server once and is answered once, whichever of the
+// resend request and the session header comes first.
+TEST_F(CNetClient3Test, AMessageLostWithItsConnectionGoesOutOnceAfterTheResume) {
+  LogIn(Params());
+  ASSERT_TRUE(RoundTrip());
+  for (bool resendFirst : {false, true}) {
+    SCOPED_TRACE(resendFirst ? "resend request before the session header" : "session header first");
+    std::string text = resendFirst ? "second line" : "first line";
+    int connections = m_peer.Connections();
+    int accepted = HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED);
+    m_peer.AskResendFirst(resendFirst);
+    m_peer.LoseNextData();
+    m_client->Send(Message(250, {"15", text.c_str()}).get());
+    ASSERT_TRUE(WaitUntil([&] {
+      return m_peer.Connections() == connections + 1 && HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED) > accepted;
+    }));
+    ASSERT_TRUE(RoundTrip());  // the next message goes out after it, with the next number
+    std::vector<unsigned int> lost;
+    std::vector<unsigned int> received;
+    for (const PeerEvent& event : PeerEnvelopes(HEADER_DATA)) {
+      if (event.parts.size() == 2 && event.parts[1] == text) {
+        (event.lost ? lost : received).push_back(event.number);
+      }
+    }
+    ASSERT_EQ(lost.size(), 1u);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], lost[0]);  // under the number it first had
+    EXPECT_FALSE(PeerEnvelopes(HEADER_DATA).back().repeat);
+    EXPECT_EQ(HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED), accepted + 2);
+    EXPECT_TRUE(WaitUntil([this] { return m_client->Queued() == 0; }));
+  }
+  EXPECT_EQ(m_peer.CountEnvelopes(HEADER_RESET), 0);
+  EXPECT_EQ(HandlerLog::CountErrors(NETERR_CONNECTION_REFUSED), 0);
+}
+
+// Right after the login every queued message, and every fragment of a payload, waits for the
+// answer to the one before it: the two signals of the first login release one write, not two.
+TEST_F(CNetClient3Test, AfterTheLoginEachMessageWaitsForTheAnswerToTheOneBefore) {
+  struct Case {
+    const char* id;
+    int writes;
+  } cases[] = {{"three messages", 3}, {"a 10 KB payload in fragments", 7}};
+  // The second signal only does harm when it comes after the send thread woke from the first,
+  // a race: each case runs a few times.
+  for (int round = 0; round < 8; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + ", round " + std::to_string(round));
+      TestPeer peer;
+      HandlerLog::Reset();
+      peer.SetAutoVerdict(false);
+      TestClient client;
+      client.SetNetHandler(HandlerLog::Handler);
+      NetClientParams params = Params();
+      params.port = peer.Port();
+      ASSERT_TRUE(client.Open(params));
+      ASSERT_TRUE(client.Login("alice", "secret", "device-7", 22, "2", "PPC"));
+      if (c.writes == 3) {
+        for (const char* line : {"1", "2", "3"}) {
+          client.Send(Message(250, {line}).get());
+        }
+      } else {
+        auto payload = Message(NETMSG_BINARY, {""}, 1);
+        std::string bytes(10240, 'x');
+        payload->GetDataList().Add(bytes.data(), static_cast<int>(bytes.size()));
+        client.Send(payload.get());
+      }
+      auto written = [&peer] { return peer.CountEnvelopes(HEADER_DATA); };
+      for (int k = 1; k <= c.writes; ++k) {
+        ASSERT_TRUE(WaitUntil([&] { return written() >= k; }));
+        // Give the client every chance to write more: a server message it does not take as an
+        // answer, then a quiet second.
+        peer.SendData(*Message(5, {"notice"}));
+        ASSERT_TRUE(WaitUntil([k] { return HandlerLog::CountMessages(5) == k; }));
+        WaitUntil([] { return false; }, 1000);
+        ASSERT_EQ(written(), k) << "written before the answer to the one before";
+        peer.SendData(*Message(NETMSG_VERDICT, {"1"}));
+      }
+      EXPECT_TRUE(WaitUntil([&] { return HandlerLog::CountInformation(INFO_MESSAGE_ACCEPTED) == c.writes; }));
+      EXPECT_TRUE(WaitUntil([&] { return client.Queued() == 0; }));
+      client.Close(true);
+    }
+  }
+}

@@ -276,6 +276,13 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
     } else {
       resume = true;
     }
+  } else if (header && header->type == HEADER_DATA && m_loseNext) {
+    m_loseNext = false;
+    event.lost = true;
+    m_events.push_back(event);
+    DropClient();
+    Changed();
+    return;
   } else if (header && header->type == HEADER_DATA) {
     if (header->number == m_in + 1) {
       m_in = header->number;
@@ -306,7 +313,16 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
       WriteFramed("<b44><h44>4<p>0</p><p></p></h44></b44>");
       return;
     }
-    WriteFramed("<b44><h44>1<p>" + std::to_string(m_out) + "</p><p>" + m_sessionId + "</p></h44></b44>");
+    std::string session = "<b44><h44>1<p>" + std::to_string(m_out) + "</p><p>" + m_sessionId + "</p></h44></b44>";
+    std::string resend = "<b44><h44>3<p>" + std::to_string(m_in) + "</p><p>" + m_sessionId + "</p></h44></b44>";
+    bool missing = header->number > m_in;
+    if (missing && m_resendFirst) {
+      WriteFramed(resend);
+    }
+    WriteFramed(session);
+    if (missing && !m_resendFirst) {
+      WriteFramed(resend);
+    }
     return;
   }
   if (!header) {
@@ -370,6 +386,16 @@ void TestPeer::HandleBareBody(const std::string& body) {
   } else if (m_autoVerdict) {
     WriteFramed("<g44>7<p>1</p></g44>");
   }
+}
+
+void TestPeer::LoseNextData() {
+  std::lock_guard lock(m_mutex);
+  m_loseNext = true;
+}
+
+void TestPeer::AskResendFirst(bool first) {
+  std::lock_guard lock(m_mutex);
+  m_resendFirst = first;
 }
 
 void TestPeer::SetBareBodies(bool bare) {

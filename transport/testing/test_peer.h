@@ -32,6 +32,7 @@ struct PeerEvent {
   std::vector<std::string> parts;
   std::string text;     // the raw envelope or request
   bool repeat = false;  // a data message the peer had already received
+  bool lost = false;    // a data message lost with its connection (LoseNextData)
 };
 
 // Listens on 127.0.0.1 (a free port) and serves one connection at a time (a new one replaces
@@ -62,6 +63,10 @@ class TestPeer {
   void SetLoginReplyPassword(const std::string& base64);
   void SetLoginRefused(bool refused);      // the login is answered with an end of session "0"
   void SetBareBodies(bool bare);           // speak the older clients' form: bare bodies, no envelopes
+  void LoseNextData();                     // the next data message is lost: the connection drops with it
+  // A resumed session whose client has written more than the peer received is asked for the
+  // rest with a resend request: after the session header (default) or before it.
+  void AskResendFirst(bool first);
 
   // Actions.
   void SendData(const NetMessage& message);  // a numbered data message
@@ -118,6 +123,8 @@ class TestPeer {
   bool m_forget = false;
   bool m_loginRefused = false;
   bool m_bare = false;
+  bool m_loseNext = false;
+  bool m_resendFirst = false;
   std::string m_loginPassword = "R3Vlc3QxMjM=";  // Base64 of "Guest123"
   std::string m_sessionId;
   int m_sessions = 0;
