@@ -10,7 +10,7 @@
 MessageParts::MessageParts(const NetMessage& message)
     : m_message(message), m_count(message.GetConstDataList().GetCount()) {}
 
-std::string_view MessageParts::Bytes(int index) const {
+std::string_view MessageParts::Raw(int index) const {
   if (!Has(index)) {
     return {};
   }
@@ -18,8 +18,12 @@ std::string_view MessageParts::Bytes(int index) const {
   if (node == nullptr || node->data == nullptr || node->length <= 0) {
     return {};
   }
-  std::string_view bytes(node->data, static_cast<size_t>(node->length));
-  if (bytes.back() == '\0') {
+  return std::string_view(node->data, static_cast<size_t>(node->length));
+}
+
+std::string_view MessageParts::Bytes(int index) const {
+  std::string_view bytes = Raw(index);
+  if (!bytes.empty() && bytes.back() == '\0') {
     bytes.remove_suffix(1);
   }
   return bytes;

@@ -18,6 +18,8 @@ class MessageParts {
 
   int Count() const { return m_count; }
   bool Has(int index) const { return index >= 0 && index < m_count; }
+  // Every byte of the part, as for a binary part (the part's length is the byte count).
+  std::string_view Raw(int index) const;
   // The part's bytes, without the terminating NUL of a text part.
   std::string_view Bytes(int index) const;
   // The part up to its first NUL.
