@@ -456,6 +456,27 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   return TRUE;
 }
 
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING))
+    return MoveFileW(from, to);
+  const std::optional<std::string> source = bg::MapDevicePath(from);
+  if (!source)
+    return FALSE;
+  const std::optional<std::string> target = bg::MapDevicePath(to);
+  if (!target)
+    return FALSE;
+  struct stat st;
+  if (lstat(source->c_str(), &st) != 0) {
+    SetLastError(MissingError(*source));
+    return FALSE;
+  }
+  if (rename(source->c_str(), target->c_str()) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToWin32(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 DWORD GetFileAttributesW(LPCWSTR path) {
   const std::optional<std::string> host = bg::MapDevicePath(path);
   if (!host)

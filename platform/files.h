@@ -85,6 +85,10 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR path);
 // FALSE with ERROR_ALREADY_EXISTS when the target exists.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// MOVEFILE_REPLACE_EXISTING replaces an existing target in one step (rename(2)), so that a
+// reader sees the old or the new file, never neither; without it, as MoveFileW.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 DWORD GetFileAttributesW(LPCWSTR path);
 
 // Lists the folder of `pattern` ("\My Documents\*.*"); the last component is a pattern with *

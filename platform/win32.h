@@ -24,3 +24,4 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/data_protection.h"
+#include "platform/shell_notification.h"
