@@ -4,19 +4,24 @@
 #include "app/chat_history_link.h"
 #include "app/k7_app.h"
 #include "app/net_adapter.h"
-#include "app/net_message_reader.h"
+#include "app/message_parts.h"
 #include "framework/lu_volume.h"
 #include "framework/lum_app.h"
 #include "framework/lum_messages.h"
 #include "platform/wave.h"
 #include "platform/wide_format.h"
+#include "platform/wide_string.h"
+#include "transport/net_message.h"
+
+#include <optional>
+#include <string>
 
 namespace {
 
 constexpr int kRelayMessage = 6;  // NETMSG_RELAY
 constexpr int kRelayChat = 1;     // RELAY_CHAT
-constexpr size_t kNickCapacity = 21;
-constexpr size_t kChatCapacity = 80;
+constexpr size_t kNickLength = 20;  // characters of a chat nickname
+constexpr size_t kChatLength = 79;  // characters of a chat line
 
 void Minimise(LumApp* app) {
   if (app != nullptr) app->Suspend(true);
@@ -150,20 +155,21 @@ int WndCompositor::OnVolumeDown(LumApp*, int pressed) {
   return 1;
 }
 
-int WndCompositor::OnNetMessage(LumNetClient*, NetMessage* message) {
-  NetMessageReader reader(message);
-  if (message == nullptr || reader.GetType() != kRelayMessage || reader.GetIntOr(1, -1) != kRelayChat) return 0;
+int WndCompositor::OnNetMessage(Lum::LumNetClient*, NetMessage* message) {
+  if (message == nullptr || message->GetType() != kRelayMessage) return 0;
+  MessageParts parts(*message);
+  std::optional<int32_t> code = parts.ParseInt(1);
+  if (!code || *code != kRelayChat || !parts.Has(3) || !parts.Has(4)) return 0;
   K7App* app = K7App::GetApp();
   IChatHistory* history = app != nullptr ? app->GetChatHistory() : nullptr;
   if (history == nullptr) return 0;
-  // The sending game writes "0" as the seat, so the line is credited to the opponent's seat
-  // under the nickname it carries.
-  WCHAR name[kNickCapacity];
-  WCHAR text[kChatCapacity];
-  if (!reader.GetWideText(3, name, kNickCapacity) || !reader.GetWideText(4, text, kChatCapacity)) return 0;
-  history->Add(name, 1, text);
+  // The sending game writes "0" as the seat, so the line is credited to the other player's
+  // seat under the nickname it carries.
+  std::u16string name = bg::FromCodePage1252(parts.Text(3)).substr(0, kNickLength);
+  std::u16string text = bg::FromCodePage1252(parts.Text(4)).substr(0, kChatLength);
+  history->Add(name.c_str(), 1, text.c_str());
   return 0;
 }
 
-int WndCompositor::OnNetError(LumNetClient*, NetError*) { return 0; }
-int WndCompositor::OnNetInformation(LumNetClient*, NetInformation*) { return 0; }
+int WndCompositor::OnNetError(Lum::LumNetClient*, NetError*) { return 0; }
+int WndCompositor::OnNetInformation(Lum::LumNetClient*, NetInformation*) { return 0; }

@@ -39,9 +39,9 @@ class WndCompositor : public LumCompositor, public Lum::INetListener {
   virtual int OnVolumeDown(LumApp* app, int pressed);
 
   // Records a relayed chat line (type 6, relay code 1) in the application's chat history; 0.
-  int OnNetMessage(LumNetClient* adapter, NetMessage* message) override;
-  int OnNetError(LumNetClient* adapter, NetError* error) override;
-  int OnNetInformation(LumNetClient* adapter, NetInformation* information) override;
+  int OnNetMessage(Lum::LumNetClient* client, NetMessage* message) override;
+  int OnNetError(Lum::LumNetClient* client, NetError* error) override;
+  int OnNetInformation(Lum::LumNetClient* client, NetInformation* information) override;
 
   // Focus navigation hooks: screens call them, and in this game none of them does anything.
   int SetFocusItem(LumComponent* component) { (void)component; return 0; }

@@ -1,6 +1,7 @@
 // ChatHistory: the chat lines of the current online table, oldest first, at most a maximum.
 #pragma once
 
+#include "app/chat_history_link.h"
 #include "platform/win_types.h"
 
 #include <deque>
@@ -17,17 +18,17 @@ struct ChatEntry {
 };
 
 // User-interface thread only.
-class ChatHistory {
+class ChatHistory : public IChatHistory {
  public:
   // A maximum below 1 keeps one line.
   explicit ChatHistory(int maximum);
   ChatHistory(const ChatHistory&) = delete;
   ChatHistory& operator=(const ChatHistory&) = delete;
-  virtual ~ChatHistory();
+  ~ChatHistory() override;
 
   // Copies name and text (null reads as empty); the oldest line goes when the count would pass
   // the maximum.
-  virtual void Add(const WCHAR* name, int seat, const WCHAR* text);
+  void Add(const WCHAR* name, int seat, const WCHAR* text) override;
   int GetCount() const { return static_cast<int>(m_entries.size()); }
   // The entry n places after the oldest, owned by the history; null for an index out of range.
   const ChatEntry* GetAt(int n) const;

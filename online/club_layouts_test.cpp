@@ -3,7 +3,7 @@
 #include "online/club_layouts.h"
 
 #include "online/club_codes.h"
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "transport/net_message.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,9 @@
 // package queue that carries transport packages onto the user-interface thread.
 #pragma once
 
+#include "app/net_adapter.h"
+#include "app/net_listener.h"
 #include "online/lum_safe_list.h"
-#include "online/pending_net_listener.h"
 #include "transport/net_client_params.h"
 #include "transport/net_codes.h"
 
@@ -18,7 +19,7 @@ namespace Lum {
 // Exactly one adapter exists at a time (the transport's handler reaches it through a static
 // pointer). Everything but OnTransportPackage runs on the user-interface thread, which is also
 // the thread that creates and deletes the adapter.
-class LumNetClient {
+class LumNetClient : public INetAdapter {
  public:
   // Creates and owns a CNetClient3 and registers the package handler with it.
   explicit LumNetClient(INetListener* listener);
@@ -26,7 +27,7 @@ class LumNetClient {
   LumNetClient& operator=(const LumNetClient&) = delete;
   // Closes the transport when still open, deletes it, drops the waiting package messages and
   // the queued packages.
-  virtual ~LumNetClient();
+  ~LumNetClient() override;
 
   // Copies the block and opens the transport; returns the closed flag (true = not opened).
   virtual bool Open(NetClientParams& params);
@@ -54,14 +55,14 @@ class LumNetClient {
   virtual bool Logout();
   // With flush the waiting package messages and the queued packages are dropped first, and the
   // transport empties its stores. Returns the closed flag.
-  virtual bool Close(bool flush);
+  bool Close(bool flush) override;
   virtual int Send(const NetMessage* message);
   virtual void SetListener(INetListener* listener);
 
   // Delivers the oldest queued package to the listener registered now; false when the queue was
   // empty, the package of an unknown kind or no listener set (the package is freed undelivered).
   // The adapter is not touched after the listener returns: a listener may delete it.
-  bool DispatchPackage();
+  bool DispatchPackage() override;
 
   // The transport's handler, on the transport's threads: queues a copy of the package and posts
   // WM_LUM_NETPACKAGE to the main window. Returns true.

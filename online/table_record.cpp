@@ -1,7 +1,7 @@
 // TableRecord: a table of the club from the texts of its list block.
 #include "online/table_record.h"
 
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "platform/wide_string.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "online/update_download.h"
 
 #include "online/k7_net_client.h"
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 
 UpdateDownload::UpdateDownload(const UpdateAnnouncement& announcement)
     : m_announcement(announcement), m_info(kFolder, announcement.size) {}

@@ -2,7 +2,7 @@
 #include "online/update_download.h"
 
 #include "framework/lum_test_app.h"
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "online/testing/fake_net_client.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"

@@ -1,7 +1,7 @@
 // UpdateInfo: the update download file and its saved state.
 #include "online/update_info.h"
 
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/last_error.h"

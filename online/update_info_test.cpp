@@ -2,7 +2,7 @@
 // the checks of the announcement and of the file, resuming and discarding.
 #include "online/update_info.h"
 
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/registry.h"

@@ -237,6 +237,7 @@ TEST_F(Files, FolderAndFileOperations) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EXPECT_TRUE(MoveFileExW(u"\\t\\d\\b", u"\\t\\d\\a", MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(GetFileAttributesW(u"\\t\\d\\b"), INVALID_FILE_ATTRIBUTES);
+  Touch(m_root + "/t/d/b");
   EXPECT_TRUE(MoveFileW(u"\\t\\d\\a", u"\\t\\d\\c"));
   EXPECT_TRUE(DeleteFileW(u"\\t\\d\\c"));
   EXPECT_FALSE(DeleteFileW(u"\\t\\d\\c"));

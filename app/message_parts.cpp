@@ -1,5 +1,5 @@
 // MessageParts: bounds-checked, locale-free reading of received parts.
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 
 #include "transport/net_message.h"
 
