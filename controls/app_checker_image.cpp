@@ -40,7 +40,9 @@ void AppCheckerImage::GetCheckerPosition(POINT* point) {
   int H = GetHeight();
   int w = m_checkerWidth;
   int h = m_checkerHeight;
-  double s = m_count > 0 ? static_cast<double>(H - h) / m_count : h;
+  // A negative count (the screen lowers an empty stack's count to centre its cursor) gives a
+  // negative spacing, which puts the position at the far end of the stack, inside the control.
+  double s = m_count != 0 ? static_cast<double>(H - h) / m_count : h;
   if (s > h)
     s = h;
   if (m_horizontal) {

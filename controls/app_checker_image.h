@@ -22,7 +22,8 @@ class AppCheckerImage : public AppButton {
   void SetSide1Image(LuSurface* image) { m_side1Image = image; }
   void SetSide2Image(LuSurface* image) { m_side2Image = image; }
   void SetHighlightImages(LuSurface* side1, LuSurface* side2);
-  // Screen position at which a checker added on top would be drawn.
+  // Screen position at which a checker added on top would be drawn. With a count of -1 (an empty
+  // stack lowered by one) it is the end of the stack opposite its base.
   void GetCheckerPosition(POINT* point);
   // Draws one circular 16 x 16 checker of the picture over the painter's pixels at (x, y).
   static void RenderChecker(Lum::LumPainter* painter, int x, int y, int width, int height, LuSurface* picture,
