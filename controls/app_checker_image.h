@@ -17,6 +17,7 @@ class AppCheckerImage : public AppButton {
   int GetCount() const { return m_count; }
   double GetSpacing() const { return m_spacing; }
   void SetSide(bool side1) { m_side1 = side1; }
+  bool IsSide1() const { return m_side1; }
   void SetBottomAligned(bool bottomUp) { m_bottomUp = bottomUp; }
   void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
   void SetSide1Image(LuSurface* image) { m_side1Image = image; }

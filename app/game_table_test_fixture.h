@@ -1,0 +1,199 @@
+// GameTableTest: the fixture of the game-table tests: the real application object on the headless
+// backend with the embedded skins, a device game and the test table screen, on virtual time.
+#pragma once
+
+#include "app/k7_app.h"
+#include "app/k7_painter.h"
+#include "app/wnd_game_test_screen.h"
+#include "engine/board.h"
+#include "engine/game.h"
+#include "engine/player.h"
+#include "framework/lu_surface.h"
+#include "framework/lum_messages.h"
+#include "framework/lum_painter_display.h"
+#include "framework/lum_test_skin.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The display painter of the game that records every copy to the display: one per outermost
+// clip bracket, or one per drawing call made outside a bracket.
+class RecordingPainter : public K7Painter {
+ public:
+  struct Flush {
+    RECT rect;
+    uint64_t at;  // platform clock, ms
+  };
+  explicit RecordingPainter(const LumDisplayProperties* display) : K7Painter(display) {}
+
+  LumPainter* PushClip(const RECT* clip, RECT* old) override {
+    if (m_depth++ == 0)
+      m_bracket = clip ? *clip : RECT{0, 0, GetWidth() - 1, GetHeight() - 1};
+    return K7Painter::PushClip(clip, old);
+  }
+  void PopClip(const RECT* saved) override {
+    if (m_depth > 0 && --m_depth == 0)
+      flushes.push_back({m_bracket, bg::clock::Now()});
+    K7Painter::PopClip(saved);
+  }
+  void Blit(int x, int y, int w, int h, LuSurface* source, int sx, int sy, COLORREF key, int opacity,
+            int rotation) override {
+    if (m_depth == 0)
+      flushes.push_back({RECT{x, y, x + w - 1, y + h - 1}, bg::clock::Now()});
+    K7Painter::Blit(x, y, w, h, source, sx, sy, key, opacity, rotation);
+  }
+
+  std::vector<Flush> flushes;
+
+ private:
+  int m_depth = 0;
+  RECT m_bracket{};
+};
+
+// Cues as the engine and the table play them.
+class RecordingCues : public ISoundCues {
+ public:
+  int PlayCue(K7SoundCue cue) override {
+    cues.push_back(cue);
+    return 1;
+  }
+  std::vector<K7SoundCue> cues;
+};
+
+// The application object with a headless main window, started as the program starts it.
+class TableTestApp : public K7App {
+ public:
+  TableTestApp() {
+    bg::backend::UseHeadless();
+    static int s_count = 0;
+    m_className = u"TableTestApp" + std::u16string(1, static_cast<char16_t>(u'A' + (s_count++ % 26)));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &LumApp::WindowProc;
+    wc.lpszClassName = m_className.c_str();
+    RegisterClassW(&wc);
+    QueryFrameBuffer();
+    HWND window =
+        CreateWindowExW(0, m_className.c_str(), u"Test", WS_VISIBLE, 0, 0, 320, 320, nullptr, nullptr, nullptr, this);
+    SetWindow(window);
+    ValidateRect(window, nullptr);
+  }
+  ~TableTestApp() override {
+    HWND window = GetWindow();
+    if (IsWindow(window))
+      DestroyWindow(window);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    UnregisterClassW(m_className.c_str(), nullptr);
+  }
+  ISoundCues* GetSoundCues() override { return &recorded; }
+  void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      DeletePending();
+    }
+  }
+
+  RecordingCues recorded;
+
+ protected:
+  DWORD GetAvailableMemory() override { return 64u << 20; }
+
+ private:
+  std::u16string m_className;
+};
+
+class GameTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bg::clock::SetQuietPeriod(1);
+    m_app = std::make_unique<TableTestApp>();
+    ASSERT_NE(Lum::OpenDisplay(m_app->GetWindow(), &m_display), reinterpret_cast<LumDisplayProperties*>(-1));
+    ASSERT_EQ(m_app->InitInstance(&m_display), 1);
+    m_painter = new RecordingPainter(&m_display);
+    delete m_app->SetPainter(m_painter);
+    K7Options* options = m_app->GetOptions();
+    options->SetSoundOn(0);
+    options->SetAnimationOn(0);
+    options->SetHelpMode(0);
+    options->SetJoystickCursor(0);
+    options->SetUserColorRed(0);
+    options->SetAutoRoll(0);
+    NewGame(false);
+  }
+  void TearDown() override {
+    if (m_app) {
+      m_app->ExitInstance();
+      m_app.reset();
+    }
+  }
+
+  // A game (online or against the device) with "You" and "Bot" seated and a fresh table screen,
+  // opened as the active screen; the board in the start position, status Playing, state ToRoll
+  // on the user's turn.
+  void NewGame(bool online) {
+    delete m_app->SetGameScreen(nullptr);
+    auto* game = new BGammonGame(online);
+    auto* you = new BGammonPlayer;
+    you->SetName(u"You");
+    auto* bot = new BGammonPlayer;
+    bot->SetName(u"Bot");
+    bot->SetKind(PlayerKind::Computer);
+    game->SetPlayer(0, you);
+    game->SetPlayer(1, bot);
+    delete m_app->SetGame(game);
+    m_game = game;
+    m_screen = new WndGameTestScreen(online ? 2 : 1);
+    m_app->SetGameScreen(m_screen);
+    m_screen->Open();
+    m_app->Pump();
+    game->m_status = GameStatus::Playing;
+    CBoard* board = game->GetBoard();
+    game->GetRules()->SetupStartPosition(*board);
+    board->SetTurn(0);
+    board->SetState(BoardState::ToRoll);
+    board->UpdatePipCounts();
+  }
+
+  // The user's turn in state Moving with these dice and steps played.
+  void Moving(int first, int second, int used = 0) {
+    CBoard* board = m_game->GetBoard();
+    board->SetTurn(0);
+    board->SetState(BoardState::Moving);
+    board->SetDie(0, first);
+    board->SetDie(1, second);
+    board->SetMovesUsed(used);
+  }
+
+  K7Options* Options() { return m_app->GetOptions(); }
+  CBoard* Board() { return m_game->GetBoard(); }
+  LuSurface* Screen() { return m_painter->GetSurface(); }
+  std::vector<K7SoundCue>& Cues() { return m_app->recorded.cues; }
+
+  // Saves the back buffer under the test's data folder; the path is printed for a look.
+  void SaveScreenshot(const std::string& name) {
+    const char* home = std::getenv("BACKGAMMON_HOME");
+    std::string dir = std::string(home ? home : ".") + "/screenshots";
+    std::string mkdir = "mkdir -p '" + dir + "'";
+    ASSERT_EQ(std::system(mkdir.c_str()), 0);
+    std::string path = dir + "/" + name + ".png";
+    EXPECT_TRUE(LumSaveSurfacePng(Screen(), path)) << path;
+    std::printf("screenshot: %s\n", path.c_str());
+  }
+
+  bg::clock::VirtualTime m_time{100000};
+  bg::clock::Guard m_guard{"game table test", 600000, 120000};
+  LumDisplayProperties m_display{};
+  std::unique_ptr<TableTestApp> m_app;
+  RecordingPainter* m_painter = nullptr;  // owned by the application
+  BGammonGame* m_game = nullptr;          // owned by the application
+  WndGameTestScreen* m_screen = nullptr;  // owned by the application
+};
