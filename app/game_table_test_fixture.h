@@ -113,7 +113,10 @@ class TableTestApp : public K7App {
 
 class GameTableTest : public ::testing::Test {
  protected:
+  // Platform and real milliseconds after which a test that still runs is stopped.
+  virtual uint64_t GuardVirtualMs() const { return 600000; }
   void SetUp() override {
+    m_guard = std::make_unique<bg::clock::Guard>("game table test", GuardVirtualMs(), 120000);
     bg::clock::SetQuietPeriod(1);
     m_app = std::make_unique<TableTestApp>();
     ASSERT_NE(Lum::OpenDisplay(m_app->GetWindow(), &m_display), reinterpret_cast<LumDisplayProperties*>(-1));
@@ -190,7 +193,7 @@ class GameTableTest : public ::testing::Test {
   }
 
   bg::clock::VirtualTime m_time{100000};
-  bg::clock::Guard m_guard{"game table test", 600000, 120000};
+  std::unique_ptr<bg::clock::Guard> m_guard;
   LumDisplayProperties m_display{};
   std::unique_ptr<TableTestApp> m_app;
   RecordingPainter* m_painter = nullptr;  // owned by the application

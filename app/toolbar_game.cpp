@@ -7,6 +7,7 @@
 #include "engine/board.h"
 #include "engine/game.h"
 #include "framework/app_button.h"
+#include "framework/lum_layer.h"
 #include "framework/lum_messages.h"
 
 namespace {
@@ -65,8 +66,7 @@ int ToolbarGame::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, 
     case WM_MBUTTONUP: {
       // Only the frame closes the popup; a pen-up that a (disabled) button let through does not.
       POINT point = LumPointFromLParam(lparam);
-      LumComponent* child = HitTest(&point);
-      if (!(child && child->IsHitTestable()))
+      if (!IsOnButton(point))
         if (WndGame* screen = GameTable::Screen())
           screen->CloseToolbars(0, 1, 1);
       *handled = 1;
@@ -84,6 +84,17 @@ int ToolbarGame::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, 
     default:
       return 0;
   }
+}
+
+bool ToolbarGame::IsOnButton(POINT point) const {
+  for (LumLayer* layer : GetLayers())
+    for (LumComponent* child : layer->GetChildren()) {
+      const RECT* r = child->GetRect();
+      if (child->IsHitTestable() && child->IsVisible() && point.x >= r->left && point.x <= r->right &&
+          point.y >= r->top && point.y <= r->bottom)
+        return true;
+    }
+  return false;
 }
 
 int ToolbarGame::OnButtonClick(LumApp* app, LumComponent* button, int code) {

@@ -32,5 +32,8 @@ class ToolbarGame : public LumComponentGroup {
   bool IsOnline() const { return m_online; }
 
  private:
+  // Whether a point (toolbar coordinates) lies on a button, enabled or not.
+  bool IsOnButton(POINT point) const;
+
   bool m_online = false;
 };

@@ -115,10 +115,11 @@ TEST_F(ToolbarTest, GameEnableStates) {
     EXPECT_EQ(!Button(IDC_GB_TOOLBAR_GAME, IDC_GAME_FORFEIT)->IsDisabled(), c.forfeit);
     EXPECT_EQ(!Button(IDC_GB_TOOLBAR_GAME, IDC_GAME_UNDO)->IsDisabled(), c.undo);
     EXPECT_TRUE(Button(IDC_GB_TOOLBAR_GAME, IDC_GAME_DOUBLE)->IsDisabled()) << "no doubling in this game";
-    if (!c.online)
+    if (!c.online) {
       EXPECT_EQ(!Button(IDC_GB_TOOLBAR_GAME, IDC_GAME_HINT)->IsDisabled(), c.hint);
-    else
+    } else {
       EXPECT_EQ(Button(IDC_GB_TOOLBAR_GAME, IDC_GAME_HINT), nullptr);
+    }
   }
 }
 

@@ -674,13 +674,15 @@ bool WndGame::SetAvatarImage(LuSurface* picture, int index) {
   if (picture->GetWidth() != kAvatarWidth || picture->GetHeight() != kAvatarHeight || picture->bytesPerPixel != 3 ||
       !picture->GetData())
     return false;
+  // The copies read the picture from (0, 0) to (66, 48) and fill the top-left part of their
+  // cleared frame.
   m_avatarImages[index].reset(picture);
   m_avatarThumbnails[index] = NewClearedPicture(40, 31);
   if (m_avatarThumbnails[index])
-    LuSurface::StretchBlt(m_avatarThumbnails[index].get(), 0, 0, 37, 28, picture, 0, 0, 65, 47);
+    LuSurface::StretchBlt(m_avatarThumbnails[index].get(), 0, 0, 38, 29, picture, 0, 0, 66, 48);
   m_smallAvatars[index] = NewClearedPicture(27, 21);
   if (m_smallAvatars[index])
-    LuSurface::StretchBlt(m_smallAvatars[index].get(), 0, 0, 24, 18, picture, 0, 0, 65, 47);
+    LuSurface::StretchBlt(m_smallAvatars[index].get(), 0, 0, 25, 19, picture, 0, 0, 66, 48);
   return true;
 }
 

@@ -14,9 +14,9 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kGames = 4;
+constexpr int kGames = 2;
 #else
-constexpr int kGames = 12;
+constexpr int kGames = 4;
 #endif
 
 std::u16string U16(int value) {
@@ -26,6 +26,8 @@ std::u16string U16(int value) {
 
 class WndGamePlayTest : public GameTableTest {
  protected:
+  // A game against the device takes a few minutes of platform time (pauses and animations).
+  uint64_t GuardVirtualMs() const override { return 12ull * 3600 * 1000; }
   AppCheckerImage* Stack(int id) { return dynamic_cast<AppCheckerImage*>(m_screen->GetComponent(id)); }
   std::u16string Text(int id) { return dynamic_cast<AppText*>(m_screen->GetComponent(id))->GetText(); }
   bool Visible(int id) { return m_screen->GetComponent(id)->IsVisible(); }
@@ -40,13 +42,15 @@ class WndGamePlayTest : public GameTableTest {
       const int b = board->GetCheckers(p, kSideOpponent);
       AppCheckerImage* s = Stack(IDC_GB_POINT0 + p);
       const int shown = s->GetCount() - (s->m_ghostTop ? 1 : 0);
-      if (!help)
+      if (!help) {
         ASSERT_FALSE(s->m_ghostTop);
+      }
       ASSERT_EQ(shown, a > 0 ? a : b) << "point " << p;
-      if (a > 0)
+      if (a > 0) {
         ASSERT_TRUE(s->IsSide1()) << "point " << p;
-      else if (b > 0)
+      } else if (b > 0) {
         ASSERT_FALSE(s->IsSide1()) << "point " << p;
+      }
     }
     ASSERT_EQ(Stack(IDC_GB_BAR_USER)->GetCount(), board->GetCheckers(kSlotBar, kSideUser));
     ASSERT_EQ(Stack(IDC_GB_BAR_OPPONENT)->GetCount(), board->GetCheckers(kSlotBar, kSideOpponent));

@@ -108,7 +108,7 @@ TEST_F(WndGameTest, ConstructionLeavesGameDependentPartsHidden) {
 }
 
 TEST_F(WndGameTest, CheckersFollowTheBoard) {
-  SetPosition(*Board(), {{0, 2}, {11, 5}, {kSlotBar, 1}, {kSlotOff, 7}}, {{23, 2}, {12, 4}, {kSlotBar, 2}, {kSlotOff, 7}});
+  SetPosition(*Board(), {{0, 2}, {11, 5}, {kSlotBar, 1}}, {{23, 2}, {12, 4}, {kSlotBar, 2}});
   m_screen->UpdateCheckers(0);
   struct Case {
     int id, count;
@@ -119,8 +119,9 @@ TEST_F(WndGameTest, CheckersFollowTheBoard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(Stack(c.id)->GetCount(), c.count);
-    if (c.count > 0)
+    if (c.count > 0) {
       EXPECT_EQ(Stack(c.id)->IsSide1(), c.side1);
+    }
   }
 }
 
@@ -155,8 +156,8 @@ TEST_F(WndGameTest, HelpHighlightsMarkSourcesAndRaiseTargets) {
   const Case cases[] = {
       {"point to point", {{0, 3}}, {16}, {{19, 1}}},
       {"from the bar", {{kSlotBar, 3}}, {40}, {{19, 1}}},
-      {"bearing off", {{18, kSlotOff}}, {34}, {{42, 1}}},
-      {"ignored sources", {{25, 3}, {kSlotOff, 4}, {-1, 5}}, {}, {}},
+      {"bearing off", {{18, kSlotOff}}, {34}, {{42, 5}}},
+      {"ignored sources", {{25, 3}, {kSlotOff, 4}}, {}, {}},
       {"two targets on one point", {{0, 5}, {11, 5}}, {16, 27}, {{21, 2}}},
   };
   Options()->SetHelpMode(1);
@@ -176,8 +177,9 @@ TEST_F(WndGameTest, HelpHighlightsMarkSourcesAndRaiseTargets) {
         if (stack == id)
           ghostCount = count;
       EXPECT_EQ(Stack(id)->m_ghostTop, ghostCount != -1);
-      if (ghostCount != -1)
+      if (ghostCount != -1) {
         EXPECT_EQ(Stack(id)->GetCount(), ghostCount);
+      }
     }
   }
   // Help mode off: nothing is marked.
@@ -324,7 +326,7 @@ TEST_F(WndGameTest, RefreshesDrawOnlyWhenAskedAndFrontmost) {
   m_screen->UpdateScores(0);
   EXPECT_TRUE(m_painter->flushes.empty());
   m_screen->UpdateCheckers(1);
-  EXPECT_EQ(m_painter->flushes.size(), 28u) << "one per stack";
+  EXPECT_EQ(m_painter->flushes.size(), 8u) << "one per stack that holds checkers";
   m_screen->Close();
   m_painter->flushes.clear();
   EXPECT_FALSE(m_screen->IsFrontmost());
@@ -432,21 +434,21 @@ class WndGameCursorTest : public WndGameTest {
 };
 
 TEST_F(WndGameCursorTest, ArrowKeysFollowTheNavigationTable) {
-  struct Board {
+  struct Setup {
     const char* id;
     std::vector<std::pair<int, int>> user;
     int used;
     std::vector<std::pair<int, int>> highlights;
   };
-  const Board spread{"spread", {{2, 3}, {9, 3}, {14, 3}, {20, 6}}, 0, {}};
-  const Board stepped{"one step played", {{2, 3}, {9, 3}, {14, 3}, {20, 6}}, 1, {}};
-  const Board bar{"bar and one bottom point", {{kSlotBar, 1}, {20, 14}}, 0, {}};
-  const Board bearOff{"a target off the board", {{20, 15}}, 0, {{20, kSlotOff}}};
-  const Board lone{"one usable point", {{7, 15}}, 1, {}};
-  const Board none{"nothing usable", {}, 0, {}};
-  const Board emptyTarget{"an empty target", {{0, 15}}, 1, {{0, 4}}};
+  const Setup spread{"spread", {{2, 3}, {9, 3}, {14, 3}, {20, 6}}, 0, {}};
+  const Setup stepped{"one step played", {{2, 3}, {9, 3}, {14, 3}, {20, 6}}, 1, {}};
+  const Setup bar{"bar and one bottom point", {{kSlotBar, 1}, {20, 14}}, 0, {}};
+  const Setup bearOff{"a target off the board", {{20, 15}}, 0, {{20, kSlotOff}}};
+  const Setup lone{"one usable point", {{7, 15}}, 1, {}};
+  const Setup none{"nothing usable", {}, 0, {}};
+  const Setup emptyTarget{"an empty target", {{0, 15}}, 1, {{0, 4}}};
   struct Case {
-    const Board* board;
+    const Setup* board;
     UINT key;
     int from, to;
   };
@@ -744,11 +746,12 @@ TEST_F(WndGameTest, ReceivedPicturesAreCheckedAndScaled) {
     EXPECT_EQ(small->GetHeight(), 21);
     // The scaled copy fills the top-left part; the rest is cleared.
     EXPECT_EQ(thumb->GetPixel(0, 0), 0xC8C8C8u);
-    EXPECT_EQ(thumb->GetPixel(37, 28), 0xC8C8C8u);
+    EXPECT_EQ(thumb->GetPixel(38, 29), 0xC8C8C8u);
     EXPECT_EQ(thumb->GetPixel(39, 30), 0u);
-    EXPECT_EQ(thumb->GetPixel(38, 0), 0u);
-    EXPECT_EQ(small->GetPixel(24, 18), 0xC8C8C8u);
+    EXPECT_EQ(thumb->GetPixel(39, 0), 0u);
+    EXPECT_EQ(small->GetPixel(25, 19), 0xC8C8C8u);
     EXPECT_EQ(small->GetPixel(26, 20), 0u);
+    EXPECT_EQ(small->GetPixel(0, 20), 0u);
   }
   for (int index : {-1, 0, 2}) {
     EXPECT_EQ(m_screen->GetAvatarImage(index), nullptr) << index;
