@@ -50,6 +50,10 @@ int K7SoundWrapper::LoadResource(HINSTANCE module, UINT resourceId, const WCHAR*
   return result;
 }
 
+void K7SoundWrapper::SetSoundForTest(LuSound* sound) {
+  m_sound.reset(sound);
+}
+
 int K7SoundWrapper::PlayCue(K7SoundCue cue) {
   return Play(cue, Lum::Wave::LUPLAY_NOSTOP);
 }

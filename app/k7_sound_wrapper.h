@@ -45,6 +45,8 @@ class K7SoundWrapper : public ISoundCues {
   int SetVolume(DWORD volume);
 
   bool IsLoaded() const { return m_sound != nullptr; }
+  // Gives the wrapper a sound made elsewhere (owned from now on), for tests that watch the reads.
+  void SetSoundForTest(Lum::Wave::LuSound* sound);
   Lum::Wave::LuWaveOut* GetChannel(int index) { return m_channels[index & 1].get(); }
 
  private:

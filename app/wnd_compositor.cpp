@@ -59,7 +59,10 @@ int WndCompositor::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam
   switch (msg) {
     case WM_PAINT:
     case WM_ERASEBKGND:
-      *handled = Draw(app != nullptr ? app->GetPainter() : nullptr);
+    {
+      Lum::LumPainter* painter = app != nullptr ? app->GetPainter() : nullptr;
+      *handled = painter != nullptr ? Draw(painter) : 0;
+    }
       if (app != nullptr && !app->IsSuspended() && app->IsInputOpen()) ValidateRect(app->GetWindow(), nullptr);
       return 0;
     case WM_KEYDOWN:
