@@ -114,6 +114,8 @@ class BGammonGame {
   bool CheckGameOver();
   // Points of the game for the winner (1 the user, 0 the opponent); 0 for any other argument.
   int GetGameValue(int winner) const;
+  // The same for any board (the club server scores its refereed games with it).
+  static int GameValueOf(const CBoard& board, int winner);
   // The user gives up the running game (nothing happens once it is over): online the forfeit
   // is sent, against the device the opponent scores the game value and the game ends.
   void Resign();

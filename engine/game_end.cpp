@@ -99,17 +99,19 @@ void BGammonGame::FinishGame(int winner, int value) {
   view.OnGameOver(winner == kSideUser ? 1 : 0, value);
 }
 
-int BGammonGame::GetGameValue(int winner) const {
+int BGammonGame::GetGameValue(int winner) const { return GameValueOf(*m_board, winner); }
+
+int BGammonGame::GameValueOf(const CBoard& board, int winner) {
   if (winner != kSideUser && winner != kSideOpponent) return 0;
   const int loser = winner == kSideUser ? kSideOpponent : kSideUser;
-  const int cube = m_board->GetCubeValue();
-  if (m_board->GetCheckers(kSlotOff, loser) > 0) return cube;
-  bool backgammon = m_board->GetCheckers(kSlotBar, loser) > 0;
+  const int cube = board.GetCubeValue();
+  if (board.GetCheckers(kSlotOff, loser) > 0) return cube;
+  bool backgammon = board.GetCheckers(kSlotBar, loser) > 0;
   if (!backgammon) {
     // The loser's rearmost checker still in the winner's home board.
     const int lo = loser == kSideOpponent ? 18 : 0;
     const int hi = loser == kSideOpponent ? 23 : 5;
-    for (int s = lo; s <= hi; ++s) backgammon = backgammon || m_board->GetCheckers(s, loser) > 0;
+    for (int s = lo; s <= hi; ++s) backgammon = backgammon || board.GetCheckers(s, loser) > 0;
   }
   return (backgammon ? 3 : 2) * cube;
 }

@@ -1,0 +1,300 @@
+// End-to-end tests of clubserver through the real transport client: logins, lobby, refereed games.
+#include "server/testing/club_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/board.h"
+#include "engine/opponent.h"
+#include "server/club_table.h"
+
+using namespace club_test;
+
+namespace {
+
+constexpr int kGame = 250;
+
+// The board of a GAME_STATE snapshot, as seat 0 sees it (seat 0 board side 1).
+struct Snapshot {
+  CBoard board;
+  int toMove = -1;
+  int die1 = 0, die2 = 0;
+  int status = 0;
+  int boardState = 0;
+};
+
+bool ReadSnapshot(const Received& r, Snapshot* s) {
+  if (!IsGame(r, 1) || r.parts.size() < 7) return false;
+  int players = std::atoi(r.Part(6).c_str());
+  size_t c = 7 + 11 * static_cast<size_t>(players);
+  if (r.parts.size() < c + 61) return false;
+  s->status = std::atoi(r.Part(5).c_str());
+  s->boardState = std::atoi(r.Part(c).c_str());
+  s->die1 = std::atoi(r.Part(c + 3).c_str());
+  s->die2 = std::atoi(r.Part(c + 4).c_str());
+  s->board.Reset();
+  int side[2] = {kSideUser, kSideOpponent};
+  for (int k = 0; k < 2; ++k) {
+    size_t base = c + 7 + 26 * static_cast<size_t>(k);
+    for (int slot = 0; slot < 24; ++slot) s->board.SetCheckers(slot, std::atoi(r.Part(base + static_cast<size_t>(slot)).c_str()), side[k]);
+    s->board.SetCheckers(kSlotBar, std::atoi(r.Part(base + 24).c_str()), side[k]);
+    s->board.SetCheckers(kSlotOff, std::atoi(r.Part(base + 25).c_str()), side[k]);
+  }
+  s->toMove = std::atoi(r.Part(c + 59).c_str());
+  return true;
+}
+
+// The GAME_MOVES parts of the engine's choice for the seat on the snapshot's board.
+std::vector<std::string> ChosenMove(const Snapshot& s, int seat) {
+  int side = seat == 0 ? kSideUser : kSideOpponent;
+  CMove move;
+  BG::ChooseMove(move, s.board, s.die1, s.die2, side, 1);
+  // The order of the dice that the steps use (step i uses die i mod 2).
+  int count = move.StepCount();
+  int froms[4] = {-1, -1, -1, -1};
+  for (int i = 0; i < count; ++i) froms[i] = move.steps[i].from == -1 ? kSlotBar : move.steps[i].from;
+  int d1 = s.die1, d2 = s.die2;
+  CMove rebuilt = RebuildMove(froms, count, d1, d2, seat);
+  for (int i = 0; i < count; ++i) {
+    if (rebuilt.steps[i].to != move.steps[i].to) {
+      std::swap(d1, d2);
+      break;
+    }
+  }
+  std::vector<std::string> parts = {"5", std::to_string(d1), std::to_string(d2), std::to_string(count)};
+  for (int i = 0; i < count; ++i) parts.push_back(std::to_string(move.steps[i].from == -1 ? 24 : move.steps[i].from));
+  return parts;
+}
+
+class ClubPlayTest : public ::testing::Test {
+ protected:
+  void StartServer(std::vector<std::string> flags = {}) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_data = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
+    flags.insert(flags.end(), {"--allow-registration", "1", "--time-scale", "0.05", "--robot-pause", "0", "--log-level", "debug"});
+    ASSERT_TRUE(m_server.Start(m_data, flags));
+  }
+  // Plays the seat's turns from snapshots until the game ends; false on a refusal or a stall.
+  bool PlayOut(Player& player, int seat, int maxTurns = 600) {
+    for (int turn = 0; turn < maxTurns; ++turn) {
+      Received r;
+      bool got = player.WaitFor([](const Received& x) { return IsGame(x, 3) || IsGame(x, 2) || IsGame(x, 11); }, &r, 30000);
+      if (!got) return false;
+      if (IsGame(r, 3)) return true;
+      bool mine = IsGame(r, 2) ? std::atoi(r.Part(5).c_str()) == seat : std::atoi(r.Part(3).c_str()) == seat;
+      if (!mine) continue;
+      player.Send(kGame, {"1"});
+      Received state;
+      Snapshot s;
+      if (!player.WaitFor([](const Received& x) { return IsGame(x, 1); }, &state) || !ReadSnapshot(state, &s)) return false;
+      if (s.status != 3) return true;
+      player.Send(kGame, ChosenMove(s, seat));
+    }
+    return false;
+  }
+
+  std::string m_data;
+  ClubProcess m_server;
+};
+
+TEST_F(ClubPlayTest, LoginsByNameAndAsGuest) {
+  {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_data = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
+  }
+  ASSERT_EQ(ClubProcess::RunTool({"--data", m_data, "account", "add", "alice"}, "secret\n"), 0);
+  EXPECT_NE(ClubProcess::RunTool({"--data", m_data, "account", "add", "ALICE"}, "other\n"), 0) << "names are unique ignoring case";
+  ASSERT_TRUE(m_server.Start(m_data, {"--time-scale", "0.05"}));
+
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* password;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"name and password", "alice", "secret", true},
+      {"name in other case", "Alice", "secret", true},
+      {"wrong password", "alice", "wrong", false},
+      {"unknown name", "bob", "secret", false},
+      {"reserved name", "BOT_1", "secret", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Player player(m_server.Port());
+    EXPECT_EQ(player.Login(c.name, c.password), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(player.Count([](const Received& r) { return r.kind == PACKAGE_ERROR && r.code == 0; }), 1);
+    }
+  }
+
+  // A guest gets a secret id; coming back with it makes no new guest.
+  std::string guestId;
+  {
+    Player guest(m_server.Port());
+    ASSERT_TRUE(guest.Login("", ""));
+    for (const Received& r : guest.All()) {
+      if (r.type == 1) guestId = r.Part(1);
+    }
+    EXPECT_FALSE(guestId.empty());
+    EXPECT_LE(guestId.size(), 79u);
+  }
+  {
+    Player guest(m_server.Port());
+    ASSERT_TRUE(guest.Login("", guestId));
+    for (const Received& r : guest.All()) {
+      if (r.type == 1) {
+        EXPECT_EQ(r.Part(1), "") << "a returning guest keeps its id";
+      }
+    }
+  }
+
+  // Signing in elsewhere ends the older session with code 4.
+  Player first(m_server.Port());
+  ASSERT_TRUE(first.Login("alice", "secret"));
+  Player second(m_server.Port());
+  ASSERT_TRUE(second.Login("alice", "secret"));
+  EXPECT_TRUE(first.WaitError(4));
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
+TEST_F(ClubPlayTest, GameAgainstTheComputer) {
+  StartServer();
+  Player alice(m_server.Port());
+  ASSERT_TRUE(alice.Login("alice", "pw"));
+  alice.Send(3, {"1", "1", "1", "0"});
+  Received created;
+  ASSERT_TRUE(alice.WaitMessage(3, "1", &created));
+  EXPECT_EQ(created.Part(1).substr(0, 2), "1,");
+  alice.Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(alice.WaitVerdict(true));
+  alice.Send(5, {"3", "2"});
+  Received joined;
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 13); }, &joined));
+  EXPECT_EQ(joined.Part(1), "1");
+  EXPECT_EQ(joined.Part(2).rfind("BOT_", 0), 0u);
+  ASSERT_TRUE(PlayOut(alice, 0));
+  Received result;
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 3); }, &result, 1000) ||
+              alice.Count([](const Received& r) { return IsGame(r, 3); }) == 1);
+  for (const Received& r : alice.All()) {
+    if (IsGame(r, 3)) result = r;
+  }
+  EXPECT_EQ(result.Part(2), "1") << "a single game is over";
+  EXPECT_EQ(result.Part(3), "1") << "the person's figures follow";
+  EXPECT_EQ(result.Part(7), "0") << "the computer's figures do not move";
+  EXPECT_EQ(alice.Count([](const Received& r) { return r.kind == PACKAGE_ERROR && r.code == NETERR_MESSAGE_REFUSED; }), 0);
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
+TEST_F(ClubPlayTest, RefereedGameBetweenTwoPeopleWithADouble) {
+  StartServer();
+  Player alice(m_server.Port());
+  Player bob(m_server.Port());
+  ASSERT_TRUE(alice.Login("alice", "pw"));
+  ASSERT_TRUE(bob.Login("bob", "pw"));
+  alice.Send(3, {"1", "1", "1", "50"});
+  Received created;
+  ASSERT_TRUE(alice.WaitMessage(3, "1", &created));
+  alice.Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(alice.WaitVerdict(true));
+
+  // The lobby lists the table for matching filters only.
+  struct Filter {
+    const char* id;
+    std::vector<std::string> parts;
+    bool listed;
+  };
+  const Filter filters[] = {
+      {"everything", {"1|2", "1", "1|2|3|4", "100"}, true},
+      {"matches only", {"0|2", "1", "1|2|3|4", "100"}, false},
+      {"other clocks", {"1|2", "1", "0|2|3|4", "100"}, false},
+      {"stake too low", {"1|2", "1", "1|2|3|4", "10"}, false},
+  };
+  for (const Filter& f : filters) {
+    SCOPED_TRACE(f.id);
+    bob.Send(2, f.parts);
+    Received list;
+    ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 2; }, &list));
+    EXPECT_EQ(list.parts.size(), f.listed ? 9u : 1u);
+    if (f.listed) {
+      EXPECT_EQ(list.Part(0), created.Part(1));
+      EXPECT_EQ(list.Part(5), "1,alice");
+    }
+  }
+  bob.Send(4, {created.Part(1), "1"});
+  ASSERT_TRUE(bob.WaitMessage(4, "0")) << "a taken seat";
+  bob.Send(4, {created.Part(1), "2"});
+  Received joined;
+  ASSERT_TRUE(bob.WaitMessage(4, "1", &joined));
+  EXPECT_EQ(joined.Part(3), "2");
+  bob.Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return IsGame(r, 13) && r.Part(2) == "alice"; }));
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 13) && r.Part(2) == "bob"; }));
+  Received start;
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 2); }, &start));
+  int first = std::atoi(start.Part(5).c_str());
+  Player& mover = first == 0 ? alice : bob;
+  Player& other = first == 0 ? bob : alice;
+
+  // A double before the opening move is refused; on the next turn the other side doubles.
+  mover.Send(kGame, {"7"});
+  ASSERT_TRUE(mover.WaitVerdict(false));
+  mover.Send(kGame, {"1"});
+  Received state;
+  Snapshot s;
+  ASSERT_TRUE(mover.WaitFor([](const Received& r) { return IsGame(r, 1); }, &state));
+  ASSERT_TRUE(ReadSnapshot(state, &s));
+  // An illegal move is refused with a snapshot, and nothing changes.
+  mover.Send(kGame, {"5", std::to_string(s.die1), std::to_string(s.die2), "1", "24"});
+  ASSERT_TRUE(mover.WaitVerdict(false)) << [&] {
+    std::string all;
+    for (const Received& r : mover.All()) all += std::to_string(r.kind) + ":" + std::to_string(r.type) + ":" + std::to_string(r.code) + ":" + r.Part(0) + " ";
+    return all;
+  }();
+  ASSERT_TRUE(mover.WaitFor([](const Received& r) { return IsGame(r, 1); }));
+  mover.Send(kGame, ChosenMove(s, first));
+  ASSERT_TRUE(other.WaitFor([](const Received& r) { return IsGame(r, 5); }));
+  ASSERT_TRUE(other.WaitFor([](const Received& r) { return IsGame(r, 11); }));
+  other.Send(kGame, {"7"});
+  ASSERT_TRUE(other.WaitVerdict(true));
+  ASSERT_TRUE(mover.WaitFor([](const Received& r) { return IsGame(r, 7); }));
+  other.Send(kGame, {"8", "1"});
+  ASSERT_TRUE(other.WaitVerdict(false)) << "only the other seat answers";
+  mover.Send(kGame, {"8", "1"});
+  ASSERT_TRUE(mover.WaitVerdict(true));
+  Received taken;
+  ASSERT_TRUE(other.WaitFor([](const Received& r) { return IsGame(r, 8); }, &taken));
+  EXPECT_EQ(taken.Part(2), "1");
+  EXPECT_EQ(taken.Part(4), std::to_string(first + 1)) << "the taker owns the cube";
+
+  // The doubler plays its roll; then both play it out.
+  int otherSeat = first == 0 ? 1 : 0;
+  other.Send(kGame, {"1"});
+  ASSERT_TRUE(other.WaitFor([](const Received& r) { return IsGame(r, 1); }, &state));
+  ASSERT_TRUE(ReadSnapshot(state, &s));
+  other.Send(kGame, ChosenMove(s, otherSeat));
+  ASSERT_TRUE(other.WaitVerdict(true));
+  bool aliceDone = false, bobDone = false;
+  std::thread bobThread([&] { bobDone = PlayOut(bob, 1); });
+  aliceDone = PlayOut(alice, 0);
+  bobThread.join();
+  ASSERT_TRUE(aliceDone);
+  ASSERT_TRUE(bobDone);
+  Received result;
+  for (const Received& r : alice.All()) {
+    if (IsGame(r, 3)) result = r;
+  }
+  EXPECT_EQ(result.Part(2), "1");
+  EXPECT_EQ(result.Part(3), "1");
+  double aliceBalance = std::atof(result.Part(4).c_str());
+  double bobBalance = std::atof(result.Part(8).c_str());
+  EXPECT_DOUBLE_EQ(aliceBalance + bobBalance, 1000.0) << "the stake moves from one to the other";
+  EXPECT_DOUBLE_EQ(std::abs(aliceBalance - bobBalance), 100.0);
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
+}  // namespace
