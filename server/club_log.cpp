@@ -68,7 +68,7 @@ void ClubLog::Write(LogLevel level, std::string_view event, std::initializer_lis
   int millis = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  char stamp[40];
+  char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
                 utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
   std::string line = std::string("{\"time\":\"") + stamp + "\",\"level\":\"" + kLevelNames[static_cast<int>(level)] +
