@@ -53,6 +53,10 @@ class K7NetClient : public Lum::LumNetClient, public IGameNetClient {
   int AnnounceOffline();
   int InviteComputerOpponent(int seat);
 
+  // How Close reads the store stage of the current game screen (the online game screen
+  // registers it); without one, a game screen counts as storing.
+  static void SetStoreStageReader(int (*reader)());
+
   // The engine's form of the move (IGameNetClient).
   void SendMoves(int count, const int origins[4], int firstDie, int secondDie) override;
 

@@ -1,7 +1,7 @@
 // The replies of the login flow read into checked records.
 #include "online/login_replies.h"
 
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "platform/wide_string.h"
 
 bool IsKeepableGuestId(const std::u16string& id) {

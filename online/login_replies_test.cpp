@@ -1,7 +1,7 @@
 // Tests of the checked reading of the login flow's replies.
 #include "online/login_replies.h"
 
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "transport/net_message.h"
 
 #include <gtest/gtest.h>

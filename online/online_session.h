@@ -2,6 +2,7 @@
 // login hands over to.
 #pragma once
 
+#include "app/net_listener.h"
 #include "online/login_replies.h"
 
 class K7NetClient;

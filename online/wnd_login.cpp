@@ -9,13 +9,14 @@
 #include "framework/app_button.h"
 #include "framework/app_image.h"
 #include "framework/app_text.h"
+#include "framework/lu_surface.h"
 #include "framework/lum_font_buffer.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_skin.h"
 #include "online/club_codes.h"
 #include "online/club_layouts.h"
 #include "online/k7_net_client.h"
-#include "online/message_parts.h"
+#include "app/message_parts.h"
 #include "online/online_session.h"
 #include "online/update_download.h"
 #include "platform/kernel.h"
@@ -746,7 +747,7 @@ void WndLogin::LeaveBack() {
 
 // ---- Network ----------------------------------------------------------------------------------
 
-int WndLogin::OnNetMessage(LumNetClient* client, NetMessage* message) {
+int WndLogin::OnNetMessage(Lum::LumNetClient* client, NetMessage* message) {
   if (message == nullptr) return 0;
   switch (message->GetType()) {
     case NETMSG_LOGIN:
@@ -879,7 +880,7 @@ void WndLogin::OnUpdateChunk(const NetMessage& message) {
   }
 }
 
-int WndLogin::OnNetError(LumNetClient* client, NetError* error) {
+int WndLogin::OnNetError(Lum::LumNetClient* client, NetError* error) {
   if (error == nullptr) return 0;
   int result = 0;
   switch (ClassifyNetError(error->GetErrorCode())) {
@@ -908,6 +909,6 @@ int WndLogin::OnNetError(LumNetClient* client, NetError* error) {
   return WndCompositor::OnNetError(client, error);
 }
 
-int WndLogin::OnNetInformation(LumNetClient*, NetInformation*) {
+int WndLogin::OnNetInformation(Lum::LumNetClient*, NetInformation*) {
   return 0;
 }

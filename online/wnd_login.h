@@ -65,9 +65,9 @@ class WndLogin : public WndCompositor {
   // Asks for a stored game and lets the reply offer it; true when the flow ends here.
   bool RequestStoredGame();
 
-  int OnNetMessage(LumNetClient* client, NetMessage* message) override;
-  int OnNetError(LumNetClient* client, NetError* error) override;
-  int OnNetInformation(LumNetClient* client, NetInformation* information) override;
+  int OnNetMessage(Lum::LumNetClient* client, NetMessage* message) override;
+  int OnNetError(Lum::LumNetClient* client, NetError* error) override;
+  int OnNetInformation(Lum::LumNetClient* client, NetInformation* information) override;
 
   // For tests and the screens that follow.
   K7MessageBox* GetWaitBox() const { return m_waitBox.get(); }

@@ -304,7 +304,7 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
     m_out = 0;
     m_sentBodies.clear();
     m_forget = false;
-    std::string reply = "<g44>1<p>1</p><p>" + m_loginPassword + "</p><p>update.cab</p><p>5</p><p>x</p><p>0</p><p>3</p><p>0</p></g44>";
+    std::string reply = LoginReplyBody();
     WriteFramed("<b44><h44>1<p>0</p><p>" + m_sessionId + "</p></h44>" + reply + "</b44>");
     return;
   }
@@ -361,6 +361,11 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
         SendDataLocked("<g44>7<p>1</p></g44>");
       }
     }
+    if (answerData && m_responder) {
+      for (const std::string& reply : m_responder(event)) {
+        SendDataLocked(reply);
+      }
+    }
   }
 }
 
@@ -375,7 +380,7 @@ void TestPeer::HandleBareBody(const std::string& body) {
   m_events.push_back(event);
   Changed();
   if (event.type == NETMSG_LOGIN) {
-    WriteFramed("<g44>1<p>1</p><p>" + m_loginPassword + "</p><p>update.cab</p><p>5</p><p>x</p><p>0</p><p>3</p><p>0</p></g44>");
+    WriteFramed(LoginReplyBody());
     return;
   }
   if (event.type == NETMSG_KEEPALIVE || event.type == NETMSG_CLOSE) {
@@ -505,6 +510,31 @@ void TestPeer::ForgetSession() {
 void TestPeer::SetLoginReplyPassword(const std::string& base64) {
   std::lock_guard lock(m_mutex);
   m_loginPassword = base64;
+}
+
+void TestPeer::SetLoginReplyParts(const std::vector<std::string>& parts) {
+  std::lock_guard lock(m_mutex);
+  m_loginReplyParts = parts;
+}
+
+void TestPeer::SetResponder(std::function<std::vector<std::string>(const PeerEvent&)> responder) {
+  std::lock_guard lock(m_mutex);
+  m_responder = std::move(responder);
+}
+
+std::string TestPeer::Body(int type, const std::vector<std::string>& parts) {
+  std::string body = "<g44>" + std::to_string(type);
+  for (const std::string& part : parts) {
+    body += "<p>" + part + "</p>";
+  }
+  return body + "</g44>";
+}
+
+std::string TestPeer::LoginReplyBody() const {
+  if (m_loginReplyParts.empty()) {
+    return Body(1, {"1", m_loginPassword, "update.cab", "5", "x", "0", "3", "0"});
+  }
+  return Body(1, m_loginReplyParts);
 }
 
 void TestPeer::SetLoginRefused(bool refused) {

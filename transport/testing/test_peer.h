@@ -63,6 +63,13 @@ class TestPeer {
   void SetLoginReplyPassword(const std::string& base64);
   void SetLoginRefused(bool refused);      // the login is answered with an end of session "0"
   void SetBareBodies(bool bare);           // speak the older clients' form: bare bodies, no envelopes
+  // The parts of the login reply (part 1 in Base64, as the server sends it); the default is
+  // "1", the login reply password, "update.cab", "5", "x", "0", "3", "0".
+  void SetLoginReplyParts(const std::vector<std::string>& parts);
+  // Called (under the peer's lock) for each new data message after its verdict; the bodies it
+  // returns ("<g44>type<p>..</p></g44>", see Body) go out as numbered data messages.
+  void SetResponder(std::function<std::vector<std::string>(const PeerEvent&)> responder);
+  static std::string Body(int type, const std::vector<std::string>& parts);
   void LoseNextData();                     // the next data message is lost: the connection drops with it
   // A resumed session whose client has written more than the peer received is asked for the
   // rest with a resend request: after the session header (default) or before it.
@@ -126,6 +133,9 @@ class TestPeer {
   bool m_loseNext = false;
   bool m_resendFirst = false;
   std::string m_loginPassword = "R3Vlc3QxMjM=";  // Base64 of "Guest123"
+  std::vector<std::string> m_loginReplyParts;    // empty: the default reply
+  std::function<std::vector<std::string>(const PeerEvent&)> m_responder;
+  std::string LoginReplyBody() const;
   std::string m_sessionId;
   int m_sessions = 0;
   unsigned int m_in = 0;   // last data number received in order
