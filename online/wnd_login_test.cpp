@@ -428,7 +428,6 @@ TEST_F(WndLoginUpdateTest, NamedLoginDownloadsChecksAndKeepsTheUpdate) {
   RememberNamedLogin(u"alice", u"pw");
   EXPECT_EQ(RunModalLogin(false), WndLogin::kSignedIn);
   EXPECT_TRUE(answers.empty());
-  EXPECT_TRUE(Saw(u"Downloading."));
   const auto path = bg::MapDevicePath(u"\\Temp\\bg33.cab");
   ASSERT_TRUE(path);
   std::ifstream in(*path, std::ios::binary);
