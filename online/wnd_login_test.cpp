@@ -11,6 +11,7 @@
 #include "framework/lum_messages.h"
 #include "online/k7_net_client.h"
 #include "online/online_session.h"
+#include "online/testing/login_driver.h"
 #include "online/update_download.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
@@ -32,6 +33,8 @@ namespace {
 
 using transport_test::PeerEvent;
 using transport_test::TestPeer;
+using online_test::LoginDriver;
+using online_test::LoginTestApp;
 
 std::string Base64(const std::string& bytes) {
   std::vector<char> out(2 * bytes.size() + 8);
@@ -57,23 +60,6 @@ std::string Narrow(const std::u16string& text) {
   return std::string(text.begin(), text.end());
 }
 
-// The application with a hook into the idle time of every message loop, where the test plays
-// the player: it reads the boxes that are open and answers them.
-class LoginTestApp : public K7TestApp {
- public:
-  int OnIdle(int count) override {
-    if (onIdle) onIdle();
-    return K7TestApp::OnIdle(count);
-  }
-  std::function<void()> onIdle;
-};
-
-// A plain screen that owns a modal login run.
-class OwnerScreen : public WndCompositor {
- public:
-  OwnerScreen() : WndCompositor(40, 0, 0, 240, 320, nullptr) {}
-};
-
 class WndLoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,11 +77,9 @@ class WndLoginTest : public ::testing::Test {
     server->port = m_peer.Port();
     server->reconnectCount = 1;
     server->reconnectDelay = 500;
-    m_app.onIdle = [this] { Play(); };
     m_peer.SetResponder([this](const PeerEvent& event) { return Respond(event); });
   }
   void TearDown() override {
-    m_app.onIdle = nullptr;
     m_peer.SetResponder(nullptr);
     OnlineSession::Drop();
   }
@@ -111,55 +95,8 @@ class WndLoginTest : public ::testing::Test {
     return {};
   }
 
-  // Answers the boxes in order: a box whose text holds `text` is ended with `result`.
-  struct Answer {
-    std::u16string text;
-    int result;
-    std::function<void()> before;  // run just before the answer
-  };
-  void Play() {
-    auto* box = dynamic_cast<K7MessageBox*>(GetTopmostScreen());
-    if (box == nullptr || !box->IsRunning()) return;
-    const std::u16string text = box->GetText();
-    if (m_seen.empty() || m_seen.back() != text) m_seen.push_back(text);
-    if (!answers.empty() && text.find(answers.front().text) != std::u16string::npos) {
-      const int result = answers.front().result;
-      if (answers.front().before) answers.front().before();
-      answers.pop_front();
-      box->EndModal(result, true);
-    }
-  }
-  bool Saw(const std::u16string& part) const {
-    for (const auto& text : m_seen)
-      if (text.find(part) != std::u16string::npos) return true;
-    return false;
-  }
-
-  // A login run modally over an owner screen; the button is pressed at the first idle moment.
-  int RunModalLogin(bool guest) {
-    OwnerScreen owner;
-    owner.Open();
-    auto login = std::make_unique<WndLogin>(&owner);
-    m_login = login.get();
-    bool pressed = false;
-    auto previous = m_app.onIdle;
-    m_app.onIdle = [&] {
-      if (!pressed && GetTopmostScreen() == login.get()) {
-        pressed = true;
-        guest ? login->OnGuestClicked(&m_app, nullptr, LUMN_CLICKED) : login->OnNextClicked(&m_app, nullptr, LUMN_CLICKED);
-        // A flow that left the screen idle ends the run with 0.
-        if (login->IsRunning()) login->EndModal(0, false);
-        return;
-      }
-      Play();
-    };
-    const int result = login->RunModal();
-    m_app.onIdle = previous;
-    login.reset();
-    m_login = nullptr;
-    owner.Close();
-    return result;
-  }
+  int RunModalLogin(bool guest) { return m_driver.RunModalLogin(guest); }
+  bool Saw(const std::u16string& part) const { return m_driver.Saw(part); }
 
   std::vector<PeerEvent> Sent(int type) {
     std::vector<PeerEvent> found;
@@ -179,10 +116,10 @@ class WndLoginTest : public ::testing::Test {
   bg::clock::Guard m_guard{"login test", 0, 600000};
   LoginTestApp m_app;
   TestPeer m_peer;
-  std::deque<Answer> answers;
-  std::vector<std::u16string> m_seen;
+  LoginDriver m_driver{&m_app};
+  std::deque<LoginDriver::Answer>& answers = m_driver.answers;
+  std::vector<std::u16string>& m_seen = m_driver.seen;
   std::function<std::vector<std::string>(const PeerEvent&)> responder;
-  WndLogin* m_login = nullptr;
 };
 
 const std::string kDigest(64, 'a');
