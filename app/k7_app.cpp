@@ -50,6 +50,16 @@ K7App* K7App::GetApp() {
   return dynamic_cast<K7App*>(Lum::g_App);
 }
 
+static K7App::ScreenMaker s_loginScreenMaker = nullptr;
+
+void K7App::SetLoginScreenMaker(ScreenMaker maker) {
+  s_loginScreenMaker = maker;
+}
+
+WndCompositor* K7App::CreateLoginScreen() {
+  return s_loginScreenMaker != nullptr ? s_loginScreenMaker() : nullptr;
+}
+
 void K7App::GetSettings(LumSettings* settings, LumVersionInfo* version) {
   HINSTANCE instance = GetInstance();
   if (LoadStringW(instance, 1, g_title, 128) == 0) wcscpy(g_title, u"Backgammon");

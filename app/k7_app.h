@@ -49,6 +49,11 @@ class K7App : public LumApp, public IGameHost, public IShellNotifier, public IEl
 
   // The application object as a K7App; null before it exists (or for another application).
   static K7App* GetApp();
+  // The login screen with no owner, made by the online code, which registers the maker at the
+  // program's start (app/ holds no symbol of online/); null when none is registered.
+  using ScreenMaker = WndCompositor* (*)();
+  static void SetLoginScreenMaker(ScreenMaker maker);
+  static WndCompositor* CreateLoginScreen();
 
   void GetSettings(LumSettings* settings, LumVersionInfo* version) override;
   int InitInstance(LumDisplayProperties* display) override;

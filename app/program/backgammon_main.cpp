@@ -1,6 +1,7 @@
 // Backgammon: the game program: registers the application factory and runs the framework's entry.
 #include "app/k7_app.h"
 #include "framework/lum_app.h"
+#include "online/online_register.h"
 #include "platform/backend.h"
 
 #include <pthread.h>
@@ -15,6 +16,7 @@
 // inside the k7_app library would be dropped with its unreferenced object file).
 static const bool s_registered = [] {
   Lum::AppFactory = &CreateApplication;
+  RegisterOnlineScreens();
   return true;
 }();
 
