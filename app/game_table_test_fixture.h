@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,13 @@ class RecordingPainter : public K7Painter {
     return K7Painter::PushClip(clip, old);
   }
   void PopClip(const RECT* saved) override {
-    if (m_depth > 0 && --m_depth == 0)
-      flushes.push_back({m_bracket, bg::clock::Now()});
+    const bool outer = m_depth > 0 && --m_depth == 0;
     K7Painter::PopClip(saved);
+    if (outer) {
+      flushes.push_back({m_bracket, bg::clock::Now()});
+      if (onFlush)
+        onFlush();
+    }
   }
   void Blit(int x, int y, int w, int h, LuSurface* source, int sx, int sy, COLORREF key, int opacity,
             int rotation) override {
@@ -50,6 +55,7 @@ class RecordingPainter : public K7Painter {
   }
 
   std::vector<Flush> flushes;
+  std::function<void()> onFlush;  // after each bracket's copy to the display
 
  private:
   int m_depth = 0;

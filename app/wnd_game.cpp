@@ -22,6 +22,7 @@
 #include "framework/app_image_animation.h"
 #include "framework/app_text.h"
 #include "framework/lu_surface.h"
+#include "framework/lum_font_buffer.h"
 #include "framework/lum_app.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
@@ -142,6 +143,7 @@ void WndGame::BuildComponents() {
   m_cube->SetNormalFont(GameTable::Font("SmallAvatar"));
   m_cube->SetPressedFont(GameTable::Font("SmallAvatar"));
   m_cube->SetDisabledFont(GameTable::Font("SmallAvatar"));
+  m_cube->SetTransparentColor(Colour("wndGBCube"));
   m_cube->SetTextFormat(5);
   m_cube->SetText(u"1");
   m_cube->SetVisible(false);
@@ -213,15 +215,20 @@ void WndGame::BuildComponents() {
     SIZE s = ImageSize(avatars[i]);
     text(IDC_GB_NAME0 + i, p.x, p.y + 27, s.cx, s.cy - 27, 5, u"");
   }
+  // The score and pip lines are 9 pixels high, or the font's line height when that is taller
+  // (a bitmap font draws no line that does not fit).
+  int lineHeight = 9;
+  if (LumFontBuffer* font = GameTable::Font("SmallAvatar"); font && font->GetImage())
+    lineHeight = std::max(lineHeight, static_cast<int>(font->GetImage()->GetHeight()));
   for (int i = 0; i < 2; ++i) {
     POINT p = Position(scores[i]);
     SIZE s = ImageSize(scores[i]);
-    text(IDC_GB_SCORE0 + i, p.x, p.y + 12, s.cx, 9, 1, u"88");
+    text(IDC_GB_SCORE0 + i, p.x, p.y + 12, s.cx, lineHeight, 1, u"88");
   }
   for (int i = 0; i < 2; ++i) {
     POINT p = Position(scores[i]);
     SIZE s = ImageSize(scores[i]);
-    text(IDC_GB_PIPS0 + i, p.x, p.y + 31, s.cx, 9, 1, i == 0 ? u"848" : u"696");
+    text(IDC_GB_PIPS0 + i, p.x, p.y + 31, s.cx, lineHeight, 1, i == 0 ? u"848" : u"696");
   }
 
   POINT turnAt = Position("wndGBTurn1");

@@ -112,6 +112,7 @@ inline WndGameTestScreen::WndGameTestScreen(int id) : WndGame(id) {
     toggle->SetPressedImage(GameTable::Image(active[i]));
     toggle->SetNormalFont(GameTable::Font("14"));
     toggle->SetPressedFont(GameTable::Font("14Pushed"));
+    toggle->SetTransparentColor(GameTable::Colour(toggles[i]));
     toggle->SetTextFormat(5);
     toggle->SetText(captions[i]);
     toggle->SetHandler(this, &OnToggle);
