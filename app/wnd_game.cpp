@@ -280,6 +280,15 @@ void WndGame::BuildStatusLine() {
   AddComponent(7, m_status);
 }
 
+RECT WndGame::BoardArea() {
+  POINT a = GameTable::Position("wndGB_Side1");
+  POINT right = GameTable::Position("wndGB_Side2");
+  SIZE rightSize = GameTable::ImageSize("wndGB_Side2");
+  POINT tray = GameTable::Position("wndGBBearWhite");
+  SIZE traySize = GameTable::ImageSize("wndGBBearWhite");
+  return RectOf(a.x, a.y, right.x + rightSize.cx - a.x, tray.y + traySize.cy - a.y);
+}
+
 // ---- Queries ---------------------------------------------------------------------------------
 
 AppCheckerImage* WndGame::GetStack(int slot) const {
@@ -352,6 +361,12 @@ void WndGame::UpdateCheckers(int repaint) {
     std::swap(images.userTray, images.opponentTray);
   }
   const bool draw = repaint && IsFrontmost();
+  // The stacks drawn at once reach the display together, as one rectangle of the board.
+  Lum::LumPainter* painter = draw ? GameTable::Painter() : nullptr;
+  const RECT area = BoardArea();
+  RECT outer{};
+  if (painter)
+    painter->PushClip(&area, &outer);
   auto reset = [](AppCheckerImage* stack) {
     stack->m_highlightTop = false;
     stack->m_ghostTop = false;
@@ -399,6 +414,8 @@ void WndGame::UpdateCheckers(int repaint) {
     DrawComponent(bars[0]);
     DrawComponent(bars[1]);
   }
+  if (painter)
+    painter->PopClip(&outer);
   // Help mode: the hinted steps' sources and targets, shown with the next repaint.
   if (!options || !options->GetHelpMode())
     return;

@@ -163,6 +163,8 @@ class WndGame : public WndCompositor, public IGameView {
   bool IsStatusShown() const { return m_statusShown != 0; }
   // The stack of a slot as the table shows it: 0-23 a point, 24 the user's bar, 26 the user's tray.
   AppCheckerImage* GetStack(int slot) const;
+  // The screen rectangle of the board: both halves, the bar and the trays.
+  static RECT BoardArea();
 
  protected:
   // A component of this screen by id and class; null when it is missing or of another class.

@@ -35,17 +35,6 @@ RECT Area(int x, int y, int width, int height) { return RECT{x, y, x + width - 1
 int Width(const RECT& r) { return r.right - r.left + 1; }
 int Height(const RECT& r) { return r.bottom - r.top + 1; }
 
-// The board area the flights and the victory picture animate: from the left half's origin to the
-// right edge of the right half and the bottom of the user's tray.
-RECT BoardArea() {
-  POINT a = GameTable::Position("wndGB_Side1");
-  POINT right = GameTable::Position("wndGB_Side2");
-  SIZE rightSize = GameTable::ImageSize("wndGB_Side2");
-  POINT tray = GameTable::Position("wndGBBearWhite");
-  SIZE traySize = GameTable::ImageSize("wndGBBearWhite");
-  return Area(a.x, a.y, right.x + rightSize.cx - a.x, tray.y + traySize.cy - a.y);
-}
-
 // An off-screen copy of the painter's pixels of a screen rectangle.
 std::unique_ptr<Lum::LumPainter> SaveArea(LuSurface* source, const RECT& area) {
   auto saved = std::make_unique<Lum::LumPainter>(Width(area), Height(area));
@@ -130,7 +119,7 @@ void WndGame::AnimateCheckerMove(int from, int to, int side) {
   POINT start{0, 0};
   source->GetCheckerPosition(&start);
 
-  const RECT area = BoardArea();
+  const RECT area = WndGame::BoardArea();
   std::unique_ptr<Lum::LumPainter> saved = SaveArea(painter->GetSurface(), area);
 
   POINT end{0, 0};
@@ -213,7 +202,7 @@ void WndGame::AnimateVictory() {
   if (!draw)
     return;
 
-  const RECT area = BoardArea();
+  const RECT area = WndGame::BoardArea();
   std::unique_ptr<Lum::LumPainter> empty;
   {
     Lum::LumPainter screen(240, 320);

@@ -326,7 +326,9 @@ TEST_F(WndGameTest, RefreshesDrawOnlyWhenAskedAndFrontmost) {
   m_screen->UpdateScores(0);
   EXPECT_TRUE(m_painter->flushes.empty());
   m_screen->UpdateCheckers(1);
-  EXPECT_EQ(m_painter->flushes.size(), 8u) << "one per stack that holds checkers";
+  ASSERT_EQ(m_painter->flushes.size(), 1u) << "the stacks reach the display together";
+  EXPECT_EQ(m_painter->flushes[0].rect.left, 7);
+  EXPECT_EQ(m_painter->flushes[0].rect.bottom, 220);
   m_screen->Close();
   m_painter->flushes.clear();
   EXPECT_FALSE(m_screen->IsFrontmost());

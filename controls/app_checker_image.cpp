@@ -1,6 +1,7 @@
 // AppCheckerImage: the checkers of one point, bar half or tray, stacked to fit the control.
 #include "controls/app_checker_image.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -116,8 +117,13 @@ void AppCheckerImage::RenderChecker(Lum::LumPainter* painter, int x, int y, int 
   Lum::LumPainter off(width, height);
   LuSurface* area = off.GetSurface();
   LuSurface::Blt(area, 0, 0, width - 1, height - 1, painter->GetSurface(), x, y, 0);
-  BYTE mask[kDisc * kDisc];
-  MakeRoundMask(mask, kDisc, kDisc, 8.0f);
+  // Every checker uses the same disc; it is made once.
+  static const std::array<BYTE, kDisc * kDisc> s_mask = [] {
+    std::array<BYTE, kDisc * kDisc> m{};
+    MakeRoundMask(m.data(), kDisc, kDisc, 8.0f);
+    return m;
+  }();
+  const BYTE* mask = s_mask.data();
   // The off-screen surface may pad its rows; blend row by row through a packed copy.
   const size_t row = static_cast<size_t>(width) * 3;
   const size_t discRow = static_cast<size_t>(kDisc) * 3;

@@ -2,6 +2,7 @@
 #include "framework/lu_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -220,10 +221,27 @@ inline void BitwisePixel(BYTE* d, const BYTE* s, F f) {
 
 template <int DB, int SB>
 void BltDepth(const CopyPlan& plan) {
-  if constexpr (DB == 3 && SB == 3) {
-    if (plan.stepI == 3 && plan.stepJ > 0) {
-      const size_t bytes = static_cast<size_t>(plan.nI) * 3;
-      for (int j = 0; j < plan.nJ; ++j) std::memcpy(plan.dstBase + j * plan.stepJ, plan.srcBase + j * plan.srcPitch, bytes);
+  // Unturned copies (the display painter's flushes among them) go row by row.
+  if constexpr (DB == SB) {
+    if (plan.stepI == DB && plan.stepJ > 0) {
+      const size_t bytes = static_cast<size_t>(plan.nI) * DB;
+      for (int j = 0; j < plan.nJ; ++j) std::memmove(plan.dstBase + j * plan.stepJ, plan.srcBase + j * plan.srcPitch, bytes);
+      return;
+    }
+  }
+  if constexpr (DB == 2 && SB == 3) {
+    if (plan.stepI == 2) {
+      for (int j = 0; j < plan.nJ; ++j) {
+        const BYTE* s = plan.srcBase + j * plan.srcPitch;
+        BYTE* d = plan.dstBase + j * plan.stepJ;
+        for (int i = 0; i < plan.nI; ++i, s += 3, d += 2) {
+          const uint16_t v = Pack565(s[2], s[1], s[0]);
+          if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(d, &v, 2);  // one store, the bytes in Store16's order
+          else
+            Store16(d, v);
+        }
+      }
       return;
     }
   }
