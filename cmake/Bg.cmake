@@ -87,8 +87,60 @@ function(bg_embed_resources target manifest)
     COMMENT "Compiling resources of ${target}"
     VERBATIM)
   # The C compiler assembles .S files; no separate assembler language is needed.
-  set_source_files_properties(${out}.S PROPERTIES LANGUAGE C COMPILE_OPTIONS "-xassembler")
+  # The compile options of the project mean nothing to the assembler; clang is told so.
+  set_source_files_properties(${out}.S PROPERTIES LANGUAGE C
+    COMPILE_OPTIONS "-xassembler;$<$<C_COMPILER_ID:Clang>:-Qunused-arguments>")
   add_library(${lib} STATIC ${out}.S ${out}.cpp)
   target_link_libraries(${lib} PRIVATE platform)
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+endfunction()
+
+# bg_add_fuzzers(LIBS <libs...>)
+# One fuzz target per fuzz/<name>_fuzz.cpp of the calling folder. Each source defines
+# LLVMFuzzerTestOneInput (and may define LLVMFuzzerInitialize) and calls the real entry point
+# of one parser of outside input. Beside it: fuzz/corpus/<name>/ (seed inputs made by our own
+# tools, required), fuzz/repro/<name>/ (reproducers of findings, kept as regression cases) and
+# optionally fuzz/<name>.dict (a libFuzzer dictionary).
+# Every build makes <prefix>fuzz_<name>_replay, which runs the seeds and the reproducers through
+# the same entry point, as the ctest test fuzz.<name>. With BG_FUZZ=ON (clang only) it also
+# makes fuzz_<name>, the libFuzzer program; tools/fuzz/run.sh runs those.
+function(bg_add_fuzzers)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(src ${sources})
+    get_filename_component(file ${src} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name ${file})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    if(NOT IS_DIRECTORY ${dir}/corpus/${name})
+      message(FATAL_ERROR "fuzz target ${name}: no seed corpus in ${dir}/corpus/${name}")
+    endif()
+    set(home ${CMAKE_BINARY_DIR}/testhome/fuzz_${name})
+    add_executable(fuzz_${name}_replay ${src} ${PROJECT_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${ARG_LIBS})
+    add_test(NAME fuzz.${name}
+      COMMAND /usr/bin/env BACKGAMMON_HOME=${home} BACKGAMMON_BACKEND=headless
+              $<TARGET_FILE:fuzz_${name}_replay> ${dir}/corpus/${name} ${dir}/repro/${name})
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
+    if(BG_FUZZ)
+      add_executable(fuzz_${name} ${src})
+      target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+      target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+      set(dict "")
+      if(EXISTS ${dir}/${name}.dict)
+        set(dict ${dir}/${name}.dict)
+      endif()
+      set_property(GLOBAL APPEND PROPERTY BG_FUZZ_TARGETS "${name}|$<TARGET_FILE:fuzz_${name}>|${dir}|${dict}")
+      add_dependencies(fuzzers fuzz_${name})
+    endif()
+  endforeach()
+endfunction()
+
+# Writes the list of libFuzzer programs (name|program|fuzz folder|dictionary, one a line) to
+# fuzz_targets.txt of the build folder, for tools/fuzz/run.sh. Called once, at the end.
+function(bg_write_fuzz_list)
+  if(BG_FUZZ)
+    get_property(targets GLOBAL PROPERTY BG_FUZZ_TARGETS)
+    list(JOIN targets "\n" text)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${text}\n")
+  endif()
 endfunction()

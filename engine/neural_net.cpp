@@ -64,7 +64,9 @@ struct NetStartup {
 };
 const NetStartup s_startup;
 
+#if !defined(__AVX2__)
 inline float HiddenActivation(float sum, float scale) { return Sigmoid(-(sum * scale)); }
+#endif
 
 #if defined(__AVX2__)
 // Sigmoid(-(sums[j] x scale)) for eight values, with the same arithmetic as Sigmoid.

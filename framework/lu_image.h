@@ -32,7 +32,6 @@ class LuImage {
  private:
   BYTE* m_bits = nullptr;   // owned
   BYTE** m_rows = nullptr;  // owned
-  int m_bitsPerPixel = 24;
   int m_width = 0;
   int m_height = 0;
 };

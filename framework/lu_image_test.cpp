@@ -234,6 +234,13 @@ TEST(LuImage, BadPicturesAreRefused) {
   rle[30] = 1;  // BI_RLE8
   Bytes noPixels = bmp;
   noPixels[18] = noPixels[19] = noPixels[20] = noPixels[21] = 0;
+  // Bit fields announced in a 41-byte header: the masks would lie past the header and the file.
+  Bytes shortFields = {'B', 'M', 55, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 41, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3};
+  shortFields.resize(55, 0);
+  // A text chunk that claims almost 2 GB right after the header (41 bytes in all).
+  Bytes hugeText = MakePng(1, 1, false);
+  hugeText.resize(33);
+  for (int b : {0x7F, 0xFF, 0xFF, 0xF0, int{'t'}, int{'E'}, int{'X'}, int{'t'}}) hugeText.push_back(static_cast<BYTE>(b));
   struct Case {
     const char* name;
     Bytes data;
@@ -246,6 +253,8 @@ TEST(LuImage, BadPicturesAreRefused) {
       {"bmp too large", hugeBmp, LuImage::kBmp},
       {"bmp compressed", rle, LuImage::kBmp},
       {"bmp without pixels", noPixels, LuImage::kBmp},
+      {"bmp bit fields past a short header", shortFields, LuImage::kBmp},
+      {"png text chunk of 2 GB", hugeText, LuImage::kPng},
       {"png truncated", Bytes(png.begin(), png.end() - 20), LuImage::kPng},
       {"png header only", Bytes(png.begin(), png.begin() + 30), LuImage::kPng},
       {"png too large", hugePng, LuImage::kPng},

@@ -5,6 +5,7 @@
 #include "framework/lu_sound_ogg.h"
 #include "framework/lu_sound_wave.h"
 #include "framework/sound_fixtures.h"
+#include "platform/test_outside_programs.h"
 
 #include <cstring>
 #include <fstream>
@@ -190,7 +191,7 @@ TEST(LuOggStream, MemoryCallbacks) {
 }
 
 TEST(LuSoundOGG, DecodesAllOrStreamsTheSameRange) {
-  if (!MakeOggTone(u"\\tone.ogg", 2, 44100, 1.0)) GTEST_SKIP() << "sox is not installed";
+  BG_NEED_OUTSIDE(MakeOggTone(u"\\tone.ogg", 2, 44100, 1.0), "sox");
 
   LuSoundOGG all(true), streaming(false);
   ASSERT_EQ(all.LoadFromFile(u"\\tone.ogg"), 1);
@@ -233,7 +234,7 @@ TEST(LuSoundOGG, RefusesGarbageAndDecodesARealFile) {
   EXPECT_EQ(bad.GetFormat(), nullptr);
 
   std::ifstream in("/usr/share/sounds/freedesktop/stereo/bell.oga", std::ios::binary);
-  if (!in) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+  BG_NEED_OUTSIDE(bool(in), "sound-theme-freedesktop");
   std::vector<BYTE> real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(WriteDeviceFile(u"\\bell.oga", real));
   LuSoundOGG bell(true);

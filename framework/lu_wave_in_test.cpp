@@ -5,6 +5,7 @@
 #include "framework/lu_sound_wave.h"
 #include "framework/sound_fixtures.h"
 #include "platform/clock.h"
+#include "platform/test_outside_programs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -87,7 +88,7 @@ TEST_F(LuWaveInTest, SavedVoiceMessageDecodesOutside) {
 
   ASSERT_TRUE(WriteDeviceFile(u"\\voice.wav", image));
   std::string sox = "/usr/bin/sox";
-  if (std::system("test -x /usr/bin/sox") != 0) GTEST_SKIP() << "sox is not installed";
+  BG_NEED_OUTSIDE(std::system("test -x /usr/bin/sox") == 0, "sox");
   std::string path = *bg::MapDevicePath(u"\\voice.wav");
   std::string raw = path + ".raw";
   std::string command = sox + " -q " + path + " -t raw -e signed -b 16 -r 8000 -c 1 " + raw;

@@ -109,11 +109,14 @@ bool CxImage::DecodeBmp(const BYTE* data, size_t length) {
   if (compression == kBiBitfields) {
     if (bitCount != 16 && bitCount != 32) return Fail("BMP bit fields need 16 or 32 bits");
     const uint64_t maskAt = 14 + 40;
+    // The three masks follow a 40-byte header, or are inside a longer one (52 bytes and up).
     if (headerSize == 40) {
       if (maskAt + 12 > length) return Fail("BMP bit fields are truncated");
       for (int i = 0; i < 3; ++i) masks[i] = Le32(data + maskAt + 4 * i);
-    } else {
+    } else if (headerSize >= 52) {
       for (int i = 0; i < 3; ++i) masks[i] = Le32(h + 40 + 4 * i);
+    } else {
+      return Fail("BMP header is too short for its bit fields");
     }
   } else if (compression != kBiRgb) {
     return Fail("compressed BMP is not supported");
@@ -295,6 +298,11 @@ bool CxImage::DecodePng(const BYTE* data, size_t length) {
   }
   png_set_read_fn(png, &source, PngRead);
   png_set_user_limits(png, kMaxDimension, kMaxDimension);
+  // A chunk may not make the reader allocate more than a picture of the largest size could need,
+  // and the text chunks (which the game never reads) are skipped unread.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  static const png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);

@@ -37,6 +37,8 @@ class CxImage {
  public:
   static constexpr DWORD kMaxDimension = 8192;
   static constexpr DWORD kMaxPixels = 16u * 1024u * 1024u;
+  // The largest allocation one PNG chunk may ask of the reader.
+  static constexpr DWORD kMaxChunkBytes = 8u * 1024u * 1024u;
 
   CxImage() = default;
 

@@ -8,6 +8,7 @@
 
 #include "transport/client_support.h"
 #include "transport/connection_engine.h"
+#include "transport/fragment_sets.h"
 #include "transport/message_list.h"
 #include "transport/net_client.h"
 #include "transport/net_client3.h"
@@ -111,12 +112,7 @@ void MessageDelivery<Client>::PackageAndSetToOutputQueue(Client& c, const NetMes
 
 template <class Client>
 void MessageDelivery<Client>::ClearTempList(Client& c, int id) {
-  for (int i = c.m_fragmentStore->GetCount() - 1; i >= 0; --i) {
-    NetMessage* held = c.m_fragmentStore->GetNetMessage(i);
-    if (held != nullptr && static_cast<int>(Wire::ReadNumber(Wire::PartText(*held, 0))) == id) {
-      c.m_fragmentStore->RemoveNetMessage(i);
-    }
-  }
+  c.m_fragmentStore->ClearId(static_cast<unsigned int>(id));
 }
 
 template <class Client>
@@ -195,16 +191,6 @@ void MessageDelivery<Client>::UnPackageAndSetToInputQueue(Client& c, const NetMe
     c.NetClientTrace("Fragment with a bad position ignored", false);
     return;
   }
-  auto sameFragmentSet = [&](const NetMessage& held, int* heldK) {
-    int hk = 0;
-    int hn = 0;
-    if (held.GetType() != type || Wire::PartText(held, idIndex) != id ||
-        !Wire::ParseFragmentPosition(Wire::PartText(held, idIndex + 1), &hk, &hn) || hn != n) {
-      return false;
-    }
-    *heldK = hk;
-    return true;
-  };
   if (k == 1) {
     if (type == NETMSG_PICTURES) {
       c.AnswerArrived();
@@ -212,15 +198,17 @@ void MessageDelivery<Client>::UnPackageAndSetToInputQueue(Client& c, const NetMe
       c.ClearTempList(static_cast<int>(Wire::ReadNumber(id)));
     }
   }
-  for (int i = 0; i < c.m_fragmentStore->GetCount(); ++i) {
-    const NetMessage* held = c.m_fragmentStore->GetNetMessage(i);
-    int heldK = 0;
-    if (held != nullptr && sameFragmentSet(*held, &heldK) && heldK == k) {
-      c.NetClientTrace("Repeated fragment ignored", false);
-      return;
-    }
+  std::string joined;
+  FragmentSets::Result held = c.m_fragmentStore->Add(type, id, Wire::ReadNumber(Wire::PartText(*message, 0)), k, n,
+                                                     Wire::PartText(*message, idIndex + 2), &joined);
+  if (held == FragmentSets::Result::Repeat) {
+    c.NetClientTrace("Repeated fragment ignored", false);
+    return;
   }
-  c.m_fragmentStore->AddNetMessage(message->Clone());
+  if (held == FragmentSets::Result::Refused) {
+    c.NetClientTrace("Fragment beyond the bounds of the fragment store ignored", false);
+    return;
+  }
   if (k < n) {
     if (type == NETMSG_VPROMO) {
       c.RequestVPromoBlock(id.c_str(), k);
@@ -230,30 +218,10 @@ void MessageDelivery<Client>::UnPackageAndSetToInputQueue(Client& c, const NetMe
     }
     return;
   }
-  // The last fragment: join the chunks in their order; a payload with a fragment missing is dropped.
-  std::vector<std::string> chunks(static_cast<size_t>(n));
-  std::vector<bool> present(static_cast<size_t>(n), false);
-  int found = 0;
-  for (int i = c.m_fragmentStore->GetCount() - 1; i >= 0; --i) {
-    const NetMessage* held = c.m_fragmentStore->GetNetMessage(i);
-    int heldK = 0;
-    if (held == nullptr || !sameFragmentSet(*held, &heldK)) {
-      continue;
-    }
-    if (!present[static_cast<size_t>(heldK - 1)]) {
-      present[static_cast<size_t>(heldK - 1)] = true;
-      chunks[static_cast<size_t>(heldK - 1)] = Wire::PartText(*held, idIndex + 2);
-      ++found;
-    }
-    c.m_fragmentStore->RemoveNetMessage(i);
-  }
-  if (found != n) {
+  // The last fragment: the chunks joined in their order; a payload with a fragment missing is dropped.
+  if (held != FragmentSets::Result::Complete) {
     c.NetClientTrace("Payload with missing fragments dropped", false);
     return;
-  }
-  std::string joined;
-  for (const std::string& chunk : chunks) {
-    joined += chunk;
   }
   std::string bytes = DecodeText(joined);
   bytes.push_back('\0');

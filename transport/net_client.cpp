@@ -11,6 +11,7 @@
 #include "transport/base64.h"
 #include "transport/client_support.h"
 #include "transport/connection_engine.h"
+#include "transport/fragment_sets.h"
 #include "transport/message_delivery.h"
 #include "transport/message_list.h"
 #include "transport/net_error.h"
@@ -42,7 +43,7 @@ CNetClient::CNetClient() {
 void CNetClient::CreateObjects() {
   m_sendStore = new CMessageList;
   m_inputStore = new CMessageList;
-  m_fragmentStore = new CMessageList;
+  m_fragmentStore = new FragmentSets;
   for (int i = 0; i < kWaitSetSize; ++i) {
     if (i != kConnMgrSlot) {
       m_waitSet[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -59,7 +60,7 @@ void CNetClient::ReleaseObjects() {
   if (m_sendStore != nullptr) {
     m_sendStore->RemoveAllMessages();
     m_inputStore->RemoveAllNetMessages();
-    m_fragmentStore->RemoveAllNetMessages();
+    m_fragmentStore->RemoveAll();
   }
   delete m_sendStore;
   delete m_inputStore;
@@ -214,7 +215,7 @@ bool CNetClient::CloseClient(bool flush, bool disconnect, const char* closing, c
   if (flush) {
     m_sendStore->RemoveAllMessages();
     m_inputStore->RemoveAllNetMessages();
-    m_fragmentStore->RemoveAllNetMessages();
+    m_fragmentStore->RemoveAll();
     HandleLock lock(m_sendingLock, false);
     m_sending = nullptr;
   }

@@ -9,6 +9,7 @@
 #include "transport/inet_client.h"
 
 class CMessageList;
+class FragmentSets;
 class NetMessage;
 class NetPackage;
 template <class Client>
@@ -158,7 +159,7 @@ class CNetClient : public INetClient {
   std::atomic<bool> m_open{false};
   CMessageList* m_sendStore = nullptr;
   CMessageList* m_inputStore = nullptr;
-  CMessageList* m_fragmentStore = nullptr;
+  FragmentSets* m_fragmentStore = nullptr;  // incomplete received payloads
   char m_receiveCache[5000] = {};
 
   std::atomic<int> m_proxyPort{0};

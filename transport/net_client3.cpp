@@ -9,6 +9,7 @@
 #include "transport/base64.h"
 #include "transport/client_support.h"
 #include "transport/connection_engine.h"
+#include "transport/fragment_sets.h"
 #include "transport/message_delivery.h"
 #include "transport/message_list.h"
 #include "transport/net_error.h"
@@ -33,7 +34,7 @@ constexpr DWORD kDisconnectWaitMs = 100;
 CNetClient3::CNetClient3() {
   m_sendStore = new CMessageList;
   m_inputStore = new CMessageList;
-  m_fragmentStore = new CMessageList;
+  m_fragmentStore = new FragmentSets;
   m_sentRecords = new CMessageList;
   m_unusedStore = new CMessageList;
   for (int i = 0; i < kWaitSetSize; ++i) {
@@ -55,7 +56,7 @@ CNetClient3::~CNetClient3() {
   StopThreads();
   m_sendStore->RemoveAllMessages();
   m_inputStore->RemoveAllNetMessages();
-  m_fragmentStore->RemoveAllNetMessages();
+  m_fragmentStore->RemoveAll();
   m_sentRecords->RemoveAllLastNetMessages();
   m_unusedStore->RemoveAllNetMessages();
   delete m_sendStore;
@@ -168,7 +169,7 @@ bool CNetClient3::Close(bool flush) {
     ClearInFlight(0);
     m_sendStore->RemoveAllMessages();
     m_inputStore->RemoveAllNetMessages();
-    m_fragmentStore->RemoveAllNetMessages();
+    m_fragmentStore->RemoveAll();
     m_sentRecords->RemoveAllLastNetMessages();
   }
   CloseIf(m_headerLock);

@@ -10,6 +10,7 @@
 #include "transport/inet_client.h"
 
 class CMessageList;
+class FragmentSets;
 struct LastNetMessage;
 class NetMessage;
 class NetPackage;
@@ -50,6 +51,8 @@ class CNetClient3 : public INetClient {
   virtual int GetConnectionState();
 
  protected:
+  // Hands every message of the input store to the handler (the second half of ReadData).
+  void Deliver();
   virtual void MainThreadProc();
   virtual void NetEventThreadProc();
   virtual void SendDataThreadProc();
@@ -111,7 +114,6 @@ class CNetClient3 : public INetClient {
   // Wait-set slots of the main thread.
   enum { kConnectEvent = 0, kCloseEvent, kReconnectEvent, kQuitEvent, kConnMgrSlot, kAutoConnectEvent, kWaitSetSize };
 
-  void Deliver();
   void DeliverPackage(NetPackage* package);
   void DeliverLoginReply(NetMessage* reply);
   bool ReadPartZero(const NetMessage& message, unsigned int value) const;
@@ -198,7 +200,7 @@ class CNetClient3 : public INetClient {
   std::atomic<bool> m_open{false};
   CMessageList* m_sendStore = nullptr;
   CMessageList* m_inputStore = nullptr;
-  CMessageList* m_fragmentStore = nullptr;
+  FragmentSets* m_fragmentStore = nullptr;  // incomplete received payloads
   CMessageList* m_sentRecords = nullptr;
   CMessageList* m_unusedStore = nullptr;
   char m_receiveCache[5000] = {};  // socket-event thread only

@@ -228,3 +228,23 @@ TEST_F(CNetClient3FragmentTest, ANewFirstFragmentDropsAnUnfinishedPayloadOfTheSa
   EXPECT_EQ(DataPart(*LastMessage(NETMSG_BINARY), 2), "new payload");
   EXPECT_EQ(m_client->HeldFragments(), 0);
 }
+
+// A peer that starts payloads and never finishes them: the client holds a bounded number of
+// them, the oldest going first, and a payload sent whole afterwards still arrives.
+TEST_F(CNetClient3FragmentTest, UnfinishedPayloadsOfAPeerAreBounded) {
+  LogIn(Params());
+  const int started = static_cast<int>(FragmentSets::kMaxSets) * 3;
+  for (int i = 0; i < started; ++i) {
+    std::string id = std::to_string(100 + i);
+    m_peer.SendData(*Message(NETMSG_BINARY, {id.c_str(), "1/3", "QUJD"}));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return HandlerLog::CountInformation(INFO_FRAGMENT_PROGRESS) == started; }));
+  EXPECT_EQ(m_client->HeldFragments(), static_cast<int>(FragmentSets::kMaxSets));
+  m_peer.SendData(*Message(NETMSG_BINARY, {"100", "2/3", "QUJD"}));  // the oldest is gone
+  m_peer.SendData(*Message(NETMSG_BINARY, {"100", "3/3", "QUJD"}));
+  std::string last = std::to_string(100 + started - 1);
+  m_peer.SendData(*Message(NETMSG_BINARY, {last.c_str(), "2/3", "REVG"}));
+  m_peer.SendData(*Message(NETMSG_BINARY, {last.c_str(), "3/3", "R0hJ"}));
+  ASSERT_TRUE(WaitUntil([] { return HandlerLog::CountMessages(NETMSG_BINARY) == 1; }));
+  EXPECT_EQ(DataPart(*LastMessage(NETMSG_BINARY), 2), "ABCDEFGHI");
+}

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "transport/testing/client_fixture.h"
+#include "platform/test_outside_programs.h"
 
 extern char** environ;
 
@@ -74,9 +75,7 @@ class Tinyproxy {
 using CNetClient3ProxyTest = ClientTest;
 
 TEST_F(CNetClient3ProxyTest, SessionThroughTinyproxyTunnel) {
-  if (access("/usr/bin/tinyproxy", X_OK) != 0) {
-    GTEST_SKIP() << "tinyproxy is not installed";
-  }
+  BG_NEED_OUTSIDE(access("/usr/bin/tinyproxy", X_OK) == 0, "tinyproxy");
   const char* home = getenv("BACKGAMMON_HOME");
   std::string folder = home != nullptr ? home : "/tmp";
   std::filesystem::create_directories(folder);

@@ -53,7 +53,8 @@ TEST(ListObjects, AddWalkInsertRemoveKeepLinksAndCount) {
 TEST(ListObjects, AssignAndAppendCopyEveryBuffer) {
   ListObjects list;
   list.AddText("x");
-  list = list;
+  ListObjects& same = list;
+  list = same;  // assignment to itself
   EXPECT_EQ(list.GetCount(), 1);
 
   ListObjects other;

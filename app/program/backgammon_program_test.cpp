@@ -1,5 +1,6 @@
 // Starts the game program as a real process: its window under Xvfb, the single-instance rule,
 // the close button and SIGTERM (both save the options), and a start without a display.
+#include "platform/test_outside_programs.h"
 #include "tools/testing/process_test_support.h"
 
 #include <fstream>
@@ -45,8 +46,8 @@ bool RecordsWritten(const std::string& home) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
-      GTEST_SKIP() << "no Xvfb or xdotool";
+    BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
+    BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
     m_xvfb = std::make_unique<Child>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"},
         std::vector<std::string>{});

@@ -44,8 +44,13 @@ bool ParsePosition(const std::string& text, Position& pos, std::string& error) {
     return false;
   }
   pos = Position{};
+  // Each bar entry is checked before any sum, so that no value can overflow one.
   if (values[25] < 0 || values[0] > 0) {
     error = "position: the own bar (P[25]) must be 0 or more and the opponent's (P[0]) 0 or less";
+    return false;
+  }
+  if (values[25] > 15 || values[0] < -15) {
+    error = "position: more than 15 checkers on a bar";
     return false;
   }
   long own = values[25], other = -values[0];

@@ -1,5 +1,6 @@
 // Starts the demo program as a real process: a real window under Xvfb (appears, takes a click,
 // closes on the close button's request) and the single-instance rule between two starts.
+#include "platform/test_outside_programs.h"
 #include "tools/testing/process_test_support.h"
 
 namespace {
@@ -10,8 +11,8 @@ using bg_test::RunCommand;
 using bg_test::SavePng;
 
 TEST(FrameworkDemoTest, RealWindowAppearsTakesAClickAndClosesOnRequest) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+  BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
+  BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
   // Xvfb picks a free display itself and prints its number once it accepts connections: no
   // clash with another server or with the lock file a killed one left behind.
   Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});

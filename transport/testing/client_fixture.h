@@ -12,6 +12,7 @@
 
 #include "platform/registry.h"
 #include "transport/base64.h"
+#include "transport/fragment_sets.h"
 #include "transport/message_list.h"
 #include "transport/net_client3.h"
 #include "transport/net_error.h"
@@ -71,7 +72,7 @@ class TestClient : public CNetClient3 {
   int ProxyPort() const { return m_proxyPort; }
   int SentRecords() const { return m_sentRecords->GetCount(); }
   int Queued() const { return m_sendStore->GetCount(); }
-  int HeldFragments() const { return m_fragmentStore->GetCount(); }
+  int HeldFragments() const { return m_fragmentStore->GetFragmentCount(); }
   std::string LoginPassword() const { return m_loginMessage != nullptr ? Wire::PartText(*m_loginMessage, 1) : ""; }
   // The client's progress texts on stderr when BG_TRANSPORT_TRACE is set (for debugging a test).
   void NetClientTrace(const char* text, bool) override {
