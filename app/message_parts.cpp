@@ -8,17 +8,20 @@
 #include <cstring>
 
 MessageParts::MessageParts(const NetMessage& message)
-    : m_message(message), m_count(message.GetConstDataList().GetCount()) {}
+    : m_count(message.GetConstDataList().GetCount()) {
+  m_parts.reserve(static_cast<size_t>(m_count));
+  for (const ListObjects::ListNode* node = message.GetConstDataList().GetHead(); node != nullptr; node = node->next) {
+    m_parts.emplace_back(node->data != nullptr && node->length > 0 ? std::string_view(node->data, static_cast<size_t>(node->length))
+                                                                   : std::string_view());
+  }
+  m_count = static_cast<int>(m_parts.size());
+}
 
 std::string_view MessageParts::Raw(int index) const {
   if (!Has(index)) {
     return {};
   }
-  const ListObjects::ListNode* node = m_message.GetConstDataList().GetNodeAt(index);
-  if (node == nullptr || node->data == nullptr || node->length <= 0) {
-    return {};
-  }
-  return std::string_view(node->data, static_cast<size_t>(node->length));
+  return m_parts[static_cast<size_t>(index)];
 }
 
 std::string_view MessageParts::Bytes(int index) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class NetMessage;
 
@@ -30,7 +31,8 @@ class MessageParts {
   double Real(int index) const { return ParseReal(index).value_or(0.0); }
 
  private:
-  const NetMessage& m_message;
+  // The parts' buffers in order, taken once (the list is linked: reading by index would walk it).
+  std::vector<std::string_view> m_parts;
   int m_count = 0;
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-int NumberOf(const std::string& text) {
+int NumberOf(std::string_view text) {
   return ParseClubInt(text).value_or(0);
 }
 
@@ -31,30 +31,52 @@ int SplitString(const std::string& text, const std::string& delimiters, std::vec
 
 TableRecord::TableRecord() : TableRecord("0,0", "", "", "", "", "", 0, 0) {}
 
+// The pieces of a text between commas, one after another, without copying (as SplitString cuts
+// them: a trailing comma gives a trailing empty piece, an empty text none).
+class CommaPieces {
+ public:
+  explicit CommaPieces(std::string_view text) : m_rest(text), m_done(text.empty()) {}
+  bool Next(std::string_view* piece) {
+    if (m_done) return false;
+    const size_t comma = m_rest.find(',');
+    if (comma == std::string_view::npos) {
+      *piece = m_rest;
+      m_done = true;
+    } else {
+      *piece = m_rest.substr(0, comma);
+      m_rest.remove_prefix(comma + 1);
+    }
+    return true;
+  }
+
+ private:
+  std::string_view m_rest;
+  bool m_done;
+};
+
 TableRecord::TableRecord(std::string keyText, std::string gameTypeText, std::string matchPointsText,
                          std::string timerKindText, std::string stakeText, std::string seatsText, int r1, int r2)
     : key(std::move(keyText)), rating1(r1), rating2(r2) {
-  std::vector<std::string> keyPieces;
-  SplitString(key, ",", keyPieces);
-  tableId = keyPieces.size() > 1 ? NumberOf(keyPieces[1]) : 0;
+  CommaPieces keyPieces(key);
+  std::string_view piece;
+  tableId = keyPieces.Next(&piece) && keyPieces.Next(&piece) ? ParseClubInt(piece).value_or(0) : 0;
   gameType = NumberOf(gameTypeText);
   matchPoints = NumberOf(matchPointsText);
   timerKind = NumberOf(timerKindText);
   stake = NumberOf(stakeText);
   seats.resize(static_cast<size_t>(seatCount));
 
-  std::vector<std::string> pieces;
-  SplitString(seatsText, ",", pieces);
-  for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
-    const int seat = NumberOf(pieces[i]);
+  // Pairs of seat number and name; a trailing number without a name is ignored.
+  CommaPieces pieces(seatsText);
+  std::string_view number;
+  std::string_view name;
+  while (pieces.Next(&number) && pieces.Next(&name)) {
+    const int seat = ParseClubInt(number).value_or(0);
     if (seat != 1 && seat != 2) {
       continue;
     }
-    std::u16string name = bg::FromCodePage1252(pieces[i + 1]);
-    if (name.size() > kSeatNameLength) {
-      name.resize(kSeatNameLength);
-    }
-    SetSeatName(seat - 1, name);
+    std::u16string wide = bg::FromCodePage1252(name.substr(0, kSeatNameLength));
+    SetSeatName(seat - 1, wide);
   }
 }
 
