@@ -325,7 +325,7 @@ bool K7Options::Load() {
       m_rejectedStats = bytes;
     }
   }
-  std::memset(bytes.data(), 0, bytes.size());
+  if (!bytes.empty()) std::memset(bytes.data(), 0, bytes.size());
   for (const std::string& p : problems) K7Log("%s", p.c_str());
 
   // Secrets found in the clear move into memory; the next save stores them protected and
