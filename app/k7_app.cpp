@@ -7,7 +7,7 @@
 #include "app/k7_painter.h"
 #include "app/net_adapter.h"
 #include "app/wnd_compositor.h"
-#include "app/wnd_start_screen.h"
+#include "app/wnd_splash.h"
 #include "engine/game.h"
 #include "engine/game_net_client.h"
 #include "engine/game_view.h"
@@ -144,10 +144,11 @@ int K7App::InitInstance(LumDisplayProperties* display) {
   // 3, 4. The background and main skins.
   if (!LoadSkin(m_backgroundSkin, res::kSkinBackground)) return 0;
   if (!LoadSkin(m_mainSkin, res::kSkinMain)) return 0;
-  // 5. The first screen.
-  auto* first = new WndStartScreen;
-  delete SetSplash(first);
-  first->Open();
+  // 5. The splash. Opening paints it at once: its fade-in and animation run here, before the
+  // rest of the start-up, which needs none of what it shows.
+  auto* splash = new WndSplash;
+  delete SetSplash(splash);
+  splash->Open();
   // 6. The sound effects.
   if (!m_sound.LoadResource(GetInstance(), res::kSoundEffects, u"SOUND", 2))
     return StopStart(u"The resource SOUND 143 could not be loaded.\r\nThe game cannot start.");

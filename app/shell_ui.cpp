@@ -47,7 +47,7 @@ COLORREF Colour(LumSkin* skin, const char* name) {
 }
 
 void PlayCue(K7SoundCue cue) {
-  if (App() != nullptr) App()->GetSound()->PlayCue(cue);
+  if (App() != nullptr) App()->GetSoundCues()->PlayCue(cue);
 }
 
 void Press(LumComponent* component, int pressed) {

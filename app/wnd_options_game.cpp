@@ -12,6 +12,7 @@
 #include "framework/app_image.h"
 #include "framework/app_text.h"
 #include "framework/lum_messages.h"
+#include "framework/lum_painter.h"
 #include "platform/wide_format.h"
 
 #include <string>

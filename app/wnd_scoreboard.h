@@ -3,6 +3,8 @@
 
 #include "app/wnd_compositor.h"
 
+#include <string>
+
 class AppButton;
 class AppText;
 

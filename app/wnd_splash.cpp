@@ -6,6 +6,7 @@
 #include "app/wnd_main_menu.h"
 #include "controls/app_antialias_image.h"
 #include "framework/lum_app.h"
+#include "framework/lum_component_group.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_skin.h"
