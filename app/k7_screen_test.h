@@ -10,6 +10,7 @@
 #include "framework/lum_component.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
+#include "framework/lum_sound_fragment_loop.h"
 #include "framework/lum_test_skin.h"
 #include "platform/clock.h"
 
@@ -89,6 +90,10 @@ class K7ScreenTest : public ::testing::Test {
     KeyUp(key);
   }
   LumCompositor* Active() { return m_app->GetActiveScreen(); }
+  bool MusicPlaying() {
+    auto* music = m_app->GetMusic();
+    return music != nullptr && music->IsRunning() && !music->IsStopped();
+  }
   LumCompositor* Top() { return GetTopmostScreen(); }
   std::vector<K7SoundCue>& Cues() { return m_app->cues.played; }
   int Count(K7SoundCue cue) const {
@@ -113,8 +118,13 @@ class K7ScreenTest : public ::testing::Test {
   }
   // The screen's pixels as a PNG in the build folder's screenshots.
   void Snapshot(const std::string& name) {
+#ifdef BG_SCREENSHOT_DIR_DEFAULT
+    const char* fallback = BG_SCREENSHOT_DIR_DEFAULT;
+#else
+    const char* fallback = ".";
+#endif
     const char* dir = std::getenv("BG_SCREENSHOT_DIR");
-    std::string path = std::string(dir != nullptr ? dir : ".") + "/" + name + ".png";
+    std::string path = std::string(dir != nullptr ? dir : fallback) + "/" + name + ".png";
     LumSaveSurfacePng(m_app->GetPainter()->GetSurface(), path);
   }
 

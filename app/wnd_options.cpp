@@ -9,8 +9,11 @@
 #include "framework/app_button.h"
 #include "framework/app_image.h"
 #include "framework/app_text.h"
+#include "framework/lu_surface.h"
+#include "framework/lum_font_buffer.h"
 #include "framework/lum_messages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -97,7 +100,12 @@ WndOptions::WndOptions(LumElement* owner) : WndCompositor(1, 0, 0, 240, 320, own
   m_slider->SetDisabledThumbVisible(false);
   m_slider->SetHandler(this, kHandler<&Self::OnVolumeChanged>);
   AddComponent(6, m_slider);
-  ShellUi::AddText(this, 10, IDC_VOLUME_LABEL, sliderAt.x, sliderAt.y - 12, sliderSize.cx, 10, "Warning", 5,
+  // The label is 10 pixels high, or as high as the font's line when that is taller (a bitmap font
+  // draws no line that does not fit).
+  int labelHeight = 10;
+  if (LumFontBuffer* font = ShellUi::Font("Warning"); font != nullptr && font->GetImage() != nullptr)
+    labelHeight = std::max(labelHeight, font->GetImage()->height);
+  ShellUi::AddText(this, 10, IDC_VOLUME_LABEL, sliderAt.x, sliderAt.y - 12, sliderSize.cx, labelHeight, "Warning", 5,
                    u"VOLUME");
 
   AppCheckBox* box = AddBox(5, IDC_SOUND, "wndOptionCheckBoxSound", m_sound, kHandler<&Self::OnSoundToggled>);

@@ -21,6 +21,15 @@ int AppButtonScroll::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lpar
       DrawNow();
       if (IsOnButton(lparam))
         Notify(LUMN_CLICKED, nullptr);
+      if (IsDisabled()) {
+        // The click disabled the arrow (the end of a list): it lets the pen go at once, so the
+        // next tap reaches whatever it lands on.
+        m_pressed = false;
+        ReleaseParent();
+        DrawNow();
+        *handled = 1;
+        return 0;
+      }
       Lum::SetElementTimer(this, kRepeatTimer, kRepeatMs);
       *handled = 1;
       return AppButton::OnMessage(app, msg, wparam, lparam, handled);

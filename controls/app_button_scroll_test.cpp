@@ -46,4 +46,24 @@ TEST_F(AppButtonScrollTest, DisabledWhileHeldStopsRepeating) {
   EXPECT_FALSE(button->IsPressed());
 }
 
+// An arrow that its own click disables (the end of a list) lets the pen go at once: the next
+// tap reaches the control it lands on, with no repeat tick in between.
+TEST_F(AppButtonScrollTest, DisabledByItsOwnClickReleasesThePen) {
+  auto* arrow = new AppButtonScroll(7, 10, 10, 20, 20, m_screen);
+  auto* other = new AppButtonScroll(8, 50, 10, 20, 20, m_screen);
+  m_screen->AddComponent(1, arrow);
+  m_screen->AddComponent(1, other);
+  arrow->SetHandler(arrow, [](void* target, LumApp*, LumComponent*, int) {
+    static_cast<AppButtonScroll*>(target)->SetDisabled(true);
+    return 1;
+  });
+  Open();
+  Tap(15, 15);
+  EXPECT_TRUE(arrow->IsDisabled());
+  EXPECT_EQ(m_screen->GetCapture(), nullptr);
+  EXPECT_FALSE(arrow->IsPressed());
+  Tap(55, 15);
+  EXPECT_EQ(Notes(8).size(), 1u);
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ class AppButton : public LumComponent {
   void SetGdiFont(HFONT font);
 
   const std::u16string& GetText() const { return m_text; }
+  int GetOpacity() const { return m_opacity; }
   bool IsPressed() const { return m_pressed; }
   bool IsHighlighted() const { return m_highlighted; }
 

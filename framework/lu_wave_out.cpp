@@ -59,6 +59,7 @@ int LuWaveOut::Open(const WAVEFORMATEX* format) {
                     reinterpret_cast<DWORD_PTR>(&LuWaveOut::DeviceCallback), reinterpret_cast<DWORD_PTR>(this),
                     CALLBACK_FUNCTION) == MMSYSERR_NOERROR) {
       m_state = kOpen;
+      if (m_hasVolume) waveOutSetVolume(m_device, m_volume);
       return 1;
     }
   }
@@ -215,13 +216,18 @@ void LuWaveOut::Close(int immediately) {
 }
 
 DWORD LuWaveOut::GetVolume() {
+  if (m_device == nullptr) return m_hasVolume ? m_volume : 0xFFFFFFFFu;
   DWORD volume = 0;
   waveOutGetVolume(m_device, &volume);
   return volume;
 }
 
 void LuWaveOut::SetVolume(DWORD value) {
-  waveOutSetVolume(m_device, value);
+  // Kept for every later opening: a player whose device is closed must not change the device's
+  // own volume, which a closed handle would address.
+  m_volume = value;
+  m_hasVolume = true;
+  if (m_device != nullptr) waveOutSetVolume(m_device, value);
 }
 
 DWORD LuWaveOut::GetPosition() {

@@ -40,6 +40,8 @@ class LuWaveOut : public Lum::LumMonitor {
   void Reset();
   // Closes the device, first waiting for the end of the sound unless `immediately`.
   void Close(int immediately);
+  // The player's volume word (left channel low, right high); set on a closed player it waits for
+  // the device to open.
   DWORD GetVolume();
   void SetVolume(DWORD value);
   // Play position in ms (0 unless playing or draining).
@@ -54,6 +56,8 @@ class LuWaveOut : public Lum::LumMonitor {
   bool IsPlaying() const { return m_state == kPlaying; }
 
   HWAVEOUT m_device = nullptr;
+  DWORD m_volume = 0xFFFFFFFFu;  // the player's own volume, applied whenever the device opens
+  bool m_hasVolume = false;
   std::vector<BYTE> m_format;  // WAVEFORMATEX the device was opened with
   std::atomic<int> m_state{kClosed};
   LuSound* m_sound = nullptr;  // not owned
