@@ -32,6 +32,9 @@ class GameTableTest : public ::testing::Test {
     m_app = std::make_unique<TableTestApp>();
     ASSERT_NE(Lum::OpenDisplay(m_app->GetWindow(), &m_display), reinterpret_cast<LumDisplayProperties*>(-1));
     ASSERT_EQ(m_app->InitInstance(&m_display), 1);
+    // The start-up's splash would hand over to the main menu on its first tick: the table's
+    // tests start from the table alone.
+    delete m_app->SetSplash(nullptr);
     m_painter = new RecordingPainter(&m_display);
     delete m_app->SetPainter(m_painter);
     K7Options* options = m_app->GetOptions();
