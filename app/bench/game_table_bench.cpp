@@ -148,11 +148,16 @@ BENCHMARK(BM_Victory)->Unit(benchmark::kMicrosecond);
 void DeviceTurn(benchmark::State& state, bool withTable, bool animations = true) {
   Table table;
   table.app->GetOptions()->SetAnimationOn(animations ? 1 : 0);
+  // Counts the copies to the display, as the "flushes" counter per turn.
+  auto* painter = new RecordingPainter(&table.display);
+  delete table.app->SetPainter(painter);
+  table.screen->Repaint();
   if (!withTable)
     table.app->SetGameScreen(nullptr);  // the screen stays alive, owned here
   std::unique_ptr<WndGameTestScreen> keep(withTable ? nullptr : table.screen);
   CBoard* board = table.game->GetBoard();
   uint32_t seed = 1;
+  size_t flushes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     BG::SeedRandom(seed++);
@@ -161,9 +166,12 @@ void DeviceTurn(benchmark::State& state, bool withTable, bool animations = true)
     board->SetTurn(1);
     board->SetState(BoardState::ToRoll);
     state.ResumeTiming();
+    painter->flushes.clear();
     table.game->PlayComputerTurn();
     table.game->PlayComputerTurn();
+    flushes += painter->flushes.size();
   }
+  state.counters["flushes"] = benchmark::Counter(static_cast<double>(flushes), benchmark::Counter::kAvgIterations);
   if (!withTable) {
     table.app->SetGameScreen(keep.release());
   }
