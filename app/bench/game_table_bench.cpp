@@ -23,6 +23,8 @@ struct Table {
     app = std::make_unique<TableTestApp>();
     Lum::OpenDisplay(app->GetWindow(), &display);
     app->InitInstance(&display);
+    // The start-up's first screen would hand over to the next one on its timer: the table alone.
+    delete app->SetSplash(nullptr);
     K7Options* options = app->GetOptions();
     options->SetSoundOn(0);
     options->SetAnimationOn(1);
