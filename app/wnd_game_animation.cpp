@@ -33,6 +33,9 @@ constexpr POINT kVictoryB[15] = {{14, 73},   {34, 116}, {50, 73},   {66, 116},  
 
 RECT Area(int x, int y, int width, int height) { return RECT{x, y, x + width - 1, y + height - 1}; }
 int Width(const RECT& r) { return r.right - r.left + 1; }
+RECT Union(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 int Height(const RECT& r) { return r.bottom - r.top + 1; }
 
 // An off-screen copy of the painter's pixels of a screen rectangle.
@@ -146,12 +149,21 @@ void WndGame::AnimateCheckerMove(int from, int to, int side) {
   LuSurface* image = GameTable::Image(user != red ? "wndGBCheckerWhite" : "wndGBCheckerBlack");
   const ToolbarOverlap overlaps[2] = {GetToolbarOverlap(true, area.left, area.top, Width(area), Height(area)),
                                       GetToolbarOverlap(false, area.left, area.top, Width(area), Height(area))};
+  // Each frame changes only where the checker was and where it is now: the frame's bracket is
+  // that part of the board area, so the restore, the popups and the copy to the display touch
+  // nothing else (the screen shows the same pixels as a bracket of the whole area would).
+  RECT previous{};
   for (int i = 0; i <= steps; ++i) {
+    const int x = static_cast<int>(start.x + i * stepX);
+    const int y = static_cast<int>(start.y + i * stepY);
+    const RECT now = Area(x, y, checker.cx, checker.cy);
+    const RECT moved = i == 0 ? now : Union(previous, now);
+    const RECT dirty{std::max(moved.left, area.left), std::max(moved.top, area.top), std::min(moved.right, area.right),
+                     std::min(moved.bottom, area.bottom)};
+    previous = now;
     {
-      LumClipScope frame(painter, &area);
+      LumClipScope frame(painter, &dirty);
       painter->Blit(area.left, area.top, Width(area), Height(area), saved->GetSurface(), 0, 0, 0xFFFFFFFF, 100, 1);
-      const int x = static_cast<int>(start.x + i * stepX);
-      const int y = static_cast<int>(start.y + i * stepY);
       AppCheckerImage::RenderChecker(painter, x, y, checker.cx, checker.cy, image, 0, 0, key, 100, 1);
       RestorePopups(painter, saved->GetSurface(), overlaps);
     }

@@ -111,10 +111,15 @@ TEST_F(WndGameAnimationTest, FlightStepsByDistance) {
     m_screen->AnimateCheckerMove(c.from, c.to, kSideUser);
     ASSERT_EQ(Cues().size(), 1u);
     EXPECT_EQ(Cues()[0], K7SoundCue::CheckerMove);
-    // The source repainted once, then one flush per frame.
+    // The source repainted once, then one flush per frame: the part of the board where the
+    // checker was and is, inside the board area.
     ASSERT_EQ(m_painter->flushes.size(), c.frames + 1);
-    for (size_t i = 1; i < m_painter->flushes.size(); ++i)
-      ExpectRect(m_painter->flushes[i].rect, 7, 7, 232, 220);
+    for (size_t i = 1; i < m_painter->flushes.size(); ++i) {
+      const RECT& r = m_painter->flushes[i].rect;
+      EXPECT_TRUE(r.left >= 7 && r.top >= 7 && r.right <= 232 && r.bottom <= 220);
+      EXPECT_GE(r.right - r.left + 1, 16);
+      EXPECT_GE(r.bottom - r.top + 1, 16);
+    }
     std::vector<uint64_t> gaps = Gaps(1);
     for (uint64_t gap : gaps)
       EXPECT_EQ(gap, 20u);
