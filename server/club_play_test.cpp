@@ -297,4 +297,77 @@ TEST_F(ClubPlayTest, RefereedGameBetweenTwoPeopleWithADouble) {
   EXPECT_EQ(m_server.Stop(), 0);
 }
 
+// Alice plays the computer through a relay; returns once the game has started.
+void StartRobotGame(Player& alice) {
+  ASSERT_TRUE(alice.Login("alice", "pw"));
+  alice.Send(3, {"1", "1", "1", "0"});
+  ASSERT_TRUE(alice.WaitMessage(3, "1"));
+  alice.Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(alice.WaitVerdict(true));
+  alice.Send(5, {"3", "2"});
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 2); }, nullptr));
+}
+
+int Refusals(Player& p) {
+  return p.Count([](const Received& r) { return r.kind == PACKAGE_ERROR; });
+}
+
+TEST_F(ClubPlayTest, CutConnectionsResumeWithNothingLostOrDoubled) {
+  StartServer();
+  TcpRelay relay(m_server.Port());
+  Player alice(relay.Port());
+  StartRobotGame(alice);
+  // Cut the connection at alice's moves (before or after they arrive), three times.
+  int cuts = 0;
+  for (int turn = 0; turn < 600; ++turn) {
+    alice.Send(kGame, {"1"});
+    Received state;
+    Snapshot s;
+    ASSERT_TRUE(alice.WaitFor([](const Received& x) { return IsGame(x, 1); }, &state, 30000));
+    ASSERT_TRUE(ReadSnapshot(state, &s));
+    if (s.status != 3) break;
+    if (s.toMove != 0) {
+      ASSERT_TRUE(alice.WaitFor([](const Received& x) { return IsGame(x, 11) || IsGame(x, 3); }, nullptr, 30000));
+      continue;
+    }
+    alice.Send(kGame, ChosenMove(s, 0));
+    if (cuts < 3) {
+      relay.Cut();
+      ++cuts;
+      ASSERT_TRUE(alice.WaitFor([](const Received& x) { return IsGame(x, 11) || IsGame(x, 3); }, nullptr, 30000)) << "resumed";
+    } else {
+      ASSERT_TRUE(alice.WaitFor([](const Received& x) { return IsGame(x, 11) || IsGame(x, 3); }, nullptr, 30000));
+    }
+  }
+  EXPECT_EQ(cuts, 3);
+  EXPECT_GE(relay.Connections(), 4);
+  EXPECT_EQ(alice.Count([](const Received& r) { return IsGame(r, 3); }), 1) << "one result";
+  EXPECT_EQ(alice.Count([](const Received& r) { return IsGame(r, 2); }), 1) << "one start";
+  EXPECT_EQ(Refusals(alice), 0) << "no move refused, no connection given up";
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
+TEST_F(ClubPlayTest, ALostAcknowledgementIsAnsweredOnce) {
+  StartServer();
+  TcpRelay relay(m_server.Port());
+  Player alice(relay.Port());
+  ASSERT_TRUE(alice.Login("alice", "pw"));
+  // The server's acknowledgement of the next message is lost: the client sends it again after
+  // its acknowledgement time-out, and the server does not create a second table.
+  relay.DropFromServer("<h44>5<p>1</p>", 1);
+  alice.Send(3, {"1", "1", "1", "0"});
+  ASSERT_TRUE(alice.WaitMessage(3, "1"));
+  // The client looks at its acknowledgements every 30 s and resends one that is 30 s late.
+  ASSERT_TRUE(alice.WaitVerdict(true, 75000)) << "the repeat gets a verdict";
+  alice.Send(3, {"1", "1", "1", "0"});
+  ASSERT_TRUE(alice.WaitMessage(3, "0")) << "still seated at the one table";
+  Player bob(m_server.Port());
+  ASSERT_TRUE(bob.Login("bob", "pw"));
+  bob.Send(2, {"1|2", "1", "1|2|3|4", "100"});
+  Received list;
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 2; }, &list));
+  EXPECT_EQ(list.parts.size(), 9u) << "one table";
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
 }  // namespace

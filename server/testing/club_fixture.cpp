@@ -286,3 +286,4 @@ bool IsGame(const Received& r, int code) {
 }
 
 }  // namespace club_test
+

@@ -7,10 +7,13 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "server/testing/tcp_relay.h"
 #include "transport/net_client3.h"
 #include "transport/net_error.h"
 #include "transport/net_message.h"
@@ -94,3 +97,4 @@ std::string FreshFolder(const std::string& name);
 bool IsGame(const Received& r, int code);
 
 }  // namespace club_test
+

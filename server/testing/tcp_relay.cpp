@@ -1,0 +1,105 @@
+// TcpRelay: a loopback TCP relay in front of the club server.
+#include "server/testing/tcp_relay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace club_test {
+
+TcpRelay::TcpRelay(int serverPort) : m_serverPort(serverPort) {
+  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(m_listen, 4);
+  socklen_t length = sizeof address;
+  getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+  m_port = ntohs(address.sin_port);
+  m_thread = std::thread([this] { Run(); });
+}
+
+TcpRelay::~TcpRelay() {
+  m_quit = true;
+  m_thread.join();
+  close(m_listen);
+}
+
+void TcpRelay::Cut() { m_cut = true; }
+
+void TcpRelay::DropFromServer(const std::string& text, int count) {
+  std::lock_guard lock(m_mutex);
+  m_drop = text;
+  m_dropCount = count;
+}
+
+void TcpRelay::Run() {
+  int client = -1, server = -1;
+  std::string fromServer;  // server bytes cut into envelopes, so that one can be dropped
+  auto closeBoth = [&] {
+    if (client >= 0) close(client);
+    if (server >= 0) close(server);
+    client = server = -1;
+    fromServer.clear();
+  };
+  while (!m_quit) {
+    if (m_cut.exchange(false)) closeBoth();
+    pollfd fds[3] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}, {server, POLLIN, 0}};
+    if (poll(fds, 3, 20) <= 0) continue;
+    if (fds[0].revents & POLLIN) {
+      int accepted = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted >= 0) {
+        closeBoth();
+        client = accepted;
+        server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) closeBoth();
+        ++m_connections;
+      }
+      continue;
+    }
+    char buffer[4096];
+    if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0 || send(server, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) {
+        closeBoth();
+        continue;
+      }
+    }
+    if (server >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t n = read(server, buffer, sizeof buffer);
+      if (n <= 0) {
+        closeBoth();
+        continue;
+      }
+      fromServer.append(buffer, static_cast<size_t>(n));
+      for (;;) {
+        size_t end = fromServer.find("</b44>");
+        if (end == std::string::npos) break;
+        std::string envelope = fromServer.substr(0, end + 6);
+        fromServer.erase(0, end + 6);
+        bool drop = false;
+        {
+          std::lock_guard lock(m_mutex);
+          if (m_dropCount > 0 && envelope.find(m_drop) != std::string::npos) {
+            --m_dropCount;
+            drop = true;
+          }
+        }
+        if (!drop && send(client, envelope.data(), envelope.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(envelope.size())) {
+          closeBoth();
+          break;
+        }
+      }
+    }
+  }
+  closeBoth();
+}
+
+}  // namespace club_test

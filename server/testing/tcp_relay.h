@@ -1,0 +1,42 @@
+// TcpRelay: a loopback TCP relay in front of the club server, for cutting connections in tests.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace club_test {
+
+// A TCP relay on a free loopback port in front of the server, so that a test can cut the
+// connection of a client mid-game or drop what one side writes. One client connection at a time.
+class TcpRelay {
+ public:
+  explicit TcpRelay(int serverPort);
+  ~TcpRelay();
+  TcpRelay(const TcpRelay&) = delete;
+  TcpRelay& operator=(const TcpRelay&) = delete;
+
+  int Port() const { return m_port; }
+  // Closes both sides of the current connection; the next one is relayed again.
+  void Cut();
+  // Envelopes from the server that contain `text` are dropped, `count` times.
+  void DropFromServer(const std::string& text, int count);
+  int Connections() const { return m_connections.load(); }
+
+ private:
+  void Run();
+
+  int m_serverPort;
+  int m_listen = -1;
+  int m_port = 0;
+  std::atomic<bool> m_quit{false};
+  std::atomic<bool> m_cut{false};
+  std::atomic<int> m_connections{0};
+  std::mutex m_mutex;  // guards m_drop and m_dropCount
+  std::string m_drop;
+  int m_dropCount = 0;
+  std::thread m_thread;
+};
+
+}  // namespace club_test
