@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/registry.h"
 #include "transport/net_information.h"
 
 extern char** environ;
@@ -148,7 +149,18 @@ NetHandler const kHandlers[kSlots] = {SlotHandler<0>, SlotHandler<1>, SlotHandle
                                       SlotHandler<4>, SlotHandler<5>, SlotHandler<6>, SlotHandler<7>};
 }  // namespace
 
-Player::Player(int port) : m_client(std::make_unique<CNetClient3>()), m_port(port), m_slot(-1) {
+namespace {
+// The client with its starting connection mode chosen.
+class ModeClient : public CNetClient3 {
+ public:
+  explicit ModeClient(int mode) {
+    if (mode != 0) m_mode = mode;
+  }
+  int Mode() const { return m_mode; }
+};
+}  // namespace
+
+Player::Player(int port, int mode) : m_client(std::make_unique<ModeClient>(mode)), m_port(port), m_slot(-1) {
   for (int i = 0; i < kSlots; ++i) {
     Player* expected = nullptr;
     if (g_players[i].compare_exchange_strong(expected, this)) {
@@ -218,6 +230,30 @@ void Player::Send(int type, std::vector<std::string> parts) {
   message.SetPriority(2);
   for (const std::string& part : parts) message.GetDataList().AddText(part.c_str());
   m_client->Send(&message);
+}
+
+int Player::Mode() const { return static_cast<const ModeClient*>(m_client.get())->Mode(); }
+
+void Player::SendBinary(const std::string& destination, const std::string& payload) {
+  NetMessage message;
+  message.SetType(10);
+  message.SetPriority(1);
+  message.GetDataList().AddText(destination.c_str());
+  message.GetDataList().Add(payload.data(), static_cast<int>(payload.size()));
+  m_client->Send(&message);
+}
+
+void SetProxyPort(int port) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Veltra\\Backgammon\\TM", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            &disposition),
+            ERROR_SUCCESS);
+  std::string text = std::to_string(port);
+  std::u16string wide(text.begin(), text.end());
+  RegSetValueExW(key, u"Proxy port", 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                 static_cast<DWORD>((wide.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
 }
 
 bool Player::WaitFor(const std::function<bool(const Received&)>& match, Received* out, int timeoutMs) {

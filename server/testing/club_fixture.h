@@ -58,15 +58,19 @@ struct Received {
 // so each of the few players of a test has its own).
 class Player {
  public:
-  explicit Player(int port);
+  // mode: the connection mode the client starts in (0 direct, 1 tunnel, 2 POST).
+  explicit Player(int port, int mode = 0);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
   CNetClient3& Client() { return *m_client; }
+  int Mode() const;  // the client's connection mode now
   // Logs in and waits for the reply or the refusal; true when logged in.
   bool Login(const std::string& name, const std::string& password);
   void Send(int type, std::vector<std::string> parts);
+  // A NETMSG_BINARY to the destination ("" everybody) with the payload as a byte part.
+  void SendBinary(const std::string& destination, const std::string& payload);
   // Waits (real time, at most timeoutMs) for a package that matches, taken in arrival order
   // after the last one matched; copies it into out.
   bool WaitFor(const std::function<bool(const Received&)>& match, Received* out = nullptr, int timeoutMs = 15000);
@@ -89,6 +93,9 @@ class Player {
   std::vector<Received> m_received;
   size_t m_cursor = 0;
 };
+
+// Writes the web proxy port of tunnel mode into the transport's settings ("TM" key).
+void SetProxyPort(int port);
 
 // A temporary folder under the test's data folder, emptied first.
 std::string FreshFolder(const std::string& name);

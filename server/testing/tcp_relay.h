@@ -39,4 +39,9 @@ class TcpRelay {
   std::thread m_thread;
 };
 
+// A loopback port that was free a moment ago (bound, read and let go).
+int FreeLoopbackPort();
+// Waits up to timeoutMs for something to listen on the loopback port.
+bool WaitListening(int port, int timeoutMs);
+
 }  // namespace club_test

@@ -1,0 +1,190 @@
+// End-to-end tests of clubserver: relays, payloads, clocks, matches and the HTTP connection modes.
+#include "server/testing/club_fixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+using namespace club_test;
+
+extern char** environ;
+
+namespace {
+
+constexpr int kGame = 250;
+
+class ClubRelayTest : public ::testing::Test {
+ protected:
+  void StartServer(std::vector<std::string> flags = {}) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_data = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
+    flags.insert(flags.end(), {"--allow-registration", "1", "--robot-pause", "0"});
+    ASSERT_TRUE(m_server.Start(m_data, flags));
+  }
+  // Alice creates a table with the settings, bob joins seat 2, both are present; the game starts.
+  void SeatBoth(Player& alice, Player& bob, std::vector<std::string> create, Received* start = nullptr) {
+    ASSERT_TRUE(alice.Login("alice", "pw"));
+    ASSERT_TRUE(bob.Login("bob", "pw"));
+    alice.Send(3, create);
+    Received created;
+    ASSERT_TRUE(alice.WaitMessage(3, "1", &created));
+    alice.Send(kGame, {"10", "0", "0", "0", "0"});
+    ASSERT_TRUE(alice.WaitVerdict(true));
+    bob.Send(4, {created.Part(1), "2"});
+    ASSERT_TRUE(bob.WaitMessage(4, "1"));
+    bob.Send(kGame, {"10", "0", "0", "0", "0"});
+    ASSERT_TRUE(bob.WaitVerdict(true));
+    Received started;
+    ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 2); }, &started));
+    if (start != nullptr) *start = started;
+  }
+
+  std::string m_data;
+  ClubProcess m_server;
+};
+
+TEST_F(ClubRelayTest, ChatGoesOnceToTheOtherSeatCleaned) {
+  StartServer();
+  Player alice(m_server.Port()), bob(m_server.Port());
+  SeatBoth(alice, bob, {"1", "1", "1", "0"});
+  alice.Send(6, {"", "1", "0", "Someone else", "Hi\x01 <b>there"});
+  ASSERT_TRUE(alice.WaitVerdict(true));
+  Received chat;
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 6; }, &chat));
+  EXPECT_EQ(chat.parts, (std::vector<std::string>{"1", "1", "0", "alice", "Hi b>there"})) << "the sender's own name, no tags";
+  alice.Send(6, {"", "2", "12"});
+  ASSERT_TRUE(alice.WaitVerdict(false)) << "avatar index out of range";
+  alice.Send(6, {"", "2", "7"});
+  ASSERT_TRUE(alice.WaitVerdict(true));
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.type == 6 && r.Part(1) == "2"; }, &chat));
+  EXPECT_EQ(chat.Part(2), "7");
+  EXPECT_EQ(alice.Count([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 6; }), 0) << "never echoed";
+  EXPECT_EQ(bob.Count([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 6; }), 2) << "each once";
+}
+
+std::string Le32(uint32_t v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+  return b;
+}
+
+TEST_F(ClubRelayTest, PicturesAndVoiceArriveWholeAndBadPayloadsAreRefused) {
+  StartServer();
+  Player alice(m_server.Port()), bob(m_server.Port());
+  SeatBoth(alice, bob, {"1", "1", "1", "0"});
+  // A 68 x 50 picture: 40 + 10200 bytes, in six fragments.
+  std::string picture = Le32(0) + Le32(1) + Le32(68) + Le32(0) + Le32(50) + Le32(0) + Le32(10200) + std::string(12, '\0');
+  for (int i = 0; i < 10200; ++i) picture += static_cast<char>(i * 7);
+  alice.SendBinary("", picture);
+  Received got;
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 10; }, &got));
+  EXPECT_EQ(got.Part(0), "1");
+  EXPECT_EQ(got.Part(2), picture);
+  struct Case {
+    const char* id;
+    std::string payload;
+  };
+  const Case bad[] = {
+      {"picture of another size", Le32(0) + Le32(1) + Le32(10) + Le32(0) + Le32(10) + Le32(0) + Le32(300) + std::string(312, 'x')},
+      {"voice longer than its header says", Le32(0) + Le32(2) + Le32(10) + Le32(0) + std::string(20, 'v')},
+      {"voice beyond 16 KiB", Le32(0) + Le32(2) + Le32(17000) + Le32(0) + std::string(17000, 'v')},
+      {"unknown kind", Le32(0) + Le32(9) + Le32(0) + Le32(0)},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.id);
+    alice.SendBinary("", c.payload);
+    ASSERT_TRUE(alice.WaitFor([](const Received& r) { return r.kind == PACKAGE_ERROR && r.code == NETERR_MESSAGE_REFUSED; }));
+  }
+  std::string voice = Le32(0) + Le32(2) + Le32(3000) + Le32(0) + std::string(3000, 'g');
+  alice.SendBinary("", voice);
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 10; }, &got));
+  EXPECT_EQ(got.Part(2), voice);
+  EXPECT_EQ(bob.Count([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 10; }), 2) << "nothing bad relayed";
+}
+
+TEST_F(ClubRelayTest, TheMoverWhoseTimeRunsOutForfeits) {
+  // Fast clock (15 s and 150 s) scaled down to 30 ms and 300 ms.
+  StartServer({"--time-scale", "0.002"});
+  Player alice(m_server.Port()), bob(m_server.Port());
+  Received start;
+  SeatBoth(alice, bob, {"1", "1", "4", "0"}, &start);
+  std::string first = start.Part(5);
+  Received clock;
+  ASSERT_TRUE(bob.WaitFor([](const Received& r) { return IsGame(r, 15); }, &clock, 10000));
+  EXPECT_EQ(clock.Part(1), first);
+  Received result;
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 3); }, &result, 10000));
+  EXPECT_EQ(result.Part(1), first == "0" ? "1" : "0") << "the other seat wins";
+}
+
+TEST_F(ClubRelayTest, AMatchEndsWithAResignationAndStartsOver) {
+  StartServer({"--time-scale", "0.05"});
+  Player alice(m_server.Port()), bob(m_server.Port());
+  Received start;
+  SeatBoth(alice, bob, {"2", "3", "1", "20"}, &start);
+  int first = std::atoi(start.Part(5).c_str());
+  Player& mover = first == 0 ? alice : bob;
+  Player& other = first == 0 ? bob : alice;
+  // The mover gives up at once: a resignation at the start counts a backgammon, 3 points of 3.
+  mover.Send(kGame, {"6"});
+  ASSERT_TRUE(mover.WaitVerdict(true));
+  Received result;
+  ASSERT_TRUE(other.WaitFor([](const Received& r) { return IsGame(r, 3); }, &result));
+  EXPECT_EQ(result.Part(1), std::to_string(1 - first));
+  EXPECT_EQ(result.Part(2), "2") << "the match is over";
+  EXPECT_EQ(result.Part(3), "1");
+  // Both play again: a new match starts at 0:0.
+  alice.Send(kGame, {"12"});
+  bob.Send(kGame, {"12"});
+  Received again;
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 2); }, &again));
+  EXPECT_EQ(again.Part(1), "0");
+  EXPECT_EQ(again.Part(2), "0");
+}
+
+// Plays a login and a lobby round trip through a client in the given mode.
+void LoginAndList(int port, int mode) {
+  Player carol(port, mode);
+  ASSERT_TRUE(carol.Login("carol", "pw"));
+  carol.Send(2, {"1|2", "1", "1|2|3|4", "100"});
+  ASSERT_TRUE(carol.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 2; }));
+  carol.Send(20, {"1", "1"});
+  Received notice;
+  ASSERT_TRUE(carol.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 20; }, &notice));
+  EXPECT_EQ(notice.Part(0), "1");
+  EXPECT_EQ(notice.Part(2), "Welcome");
+  EXPECT_EQ(carol.Mode(), mode) << "no fallback to another mode";
+}
+
+TEST_F(ClubRelayTest, PostModeWorks) {
+  StartServer({"--notice", "Welcome"});
+  LoginAndList(m_server.Port(), 2);
+}
+
+TEST_F(ClubRelayTest, TunnelThroughTinyproxyWorks) {
+  if (access("/usr/bin/tinyproxy", X_OK) != 0) GTEST_SKIP() << "tinyproxy is not installed (tools/install-deps.sh)";
+  StartServer({"--notice", "Welcome"});
+  int proxyPort = FreeLoopbackPort();
+  ASSERT_GT(proxyPort, 0);
+  std::string config = m_data + "/tinyproxy.conf";
+  std::ofstream(config) << "Port " << proxyPort << "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 60\nMaxClients 4\n"
+                        << "ConnectPort " << m_server.Port() << "\nLogLevel Error\nPidFile \"" << m_data << "/tinyproxy.pid\"\n";
+  std::string configArg = config;
+  char* argv[] = {const_cast<char*>("tinyproxy"), const_cast<char*>("-d"), const_cast<char*>("-c"), configArg.data(), nullptr};
+  pid_t proxy = -1;
+  ASSERT_EQ(posix_spawn(&proxy, "/usr/bin/tinyproxy", nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(WaitListening(proxyPort, 4000)) << "tinyproxy did not start";
+  SetProxyPort(proxyPort);
+  LoginAndList(m_server.Port(), 1);
+  kill(proxy, SIGTERM);
+  int status = 0;
+  waitpid(proxy, &status, 0);
+}
+
+}  // namespace
