@@ -437,7 +437,7 @@ void Club::EndSession(uint64_t key, const char* reason, int closeCode) {
   auto it = m_sessions.find(key);
   if (it == m_sessions.end()) return;
   Session& s = *it->second;
-  LeaveTable(s);
+  LeaveTable(s, true);
   if (closeCode >= 0 && s.connection != 0) {
     m_io->Write(s.connection, s.machine.Queue(MakeMessage(NETMSG_CLOSE, {std::to_string(closeCode)})));
   }
@@ -491,7 +491,18 @@ void Club::PushTo(Session& s, const WireMessage& message) { Answer(s, message); 
 
 void Club::Verdict(Session& s, bool accepted) { Answer(s, MakeMessage(kVerdict, {accepted ? "1" : "0"})); }
 
-void Club::Dispatch(Session& s, const WireMessage& message) {
+void Club::Dispatch(Session& s, const WireMessage& received) {
+  WireMessage message = received;
+  if (message.type >= 300 && message.type <= 399) {
+    // The transport sends part 0 of these types in Base64, with its NUL.
+    std::optional<std::string> decoded = FromBase64(message.Part(0));
+    if (!decoded || message.parts.empty()) {
+      Verdict(s, false);
+      return;
+    }
+    if (!decoded->empty() && decoded->back() == '\0') decoded->pop_back();
+    message.parts[0] = *decoded;
+  }
   switch (message.type) {
     case kTableList: OnTableList(s, message); return;
     case kTableCreate: OnTableCreate(s, message); return;
@@ -511,7 +522,9 @@ void Club::Dispatch(Session& s, const WireMessage& message) {
       }
       return;
     case kUpdate: Answer(s, MakeMessage(kUpdate, {"0"})); return;
-    case kStoredGame: Answer(s, MakeMessage(kStoredGame, {"0"})); return;
+    case kStoredGame: OnStoredGameRequest(s, message); return;
+    case kStore:
+    case kStoreConfirm: OnStore(s, message); return;
     default: Verdict(s, false); return;
   }
 }
@@ -533,7 +546,7 @@ void Club::OnTableList(Session& s, const WireMessage& message) {
   std::vector<ClubTable*> listed;
   for (auto& [id, table] : m_tables) {
     const TableSettings& t = table->Settings();
-    if (!table->HasPerson() || !FilterAllows(message.Part(0), t.gameType) || !FilterAllows(message.Part(2), t.timer) ||
+    if (!table->HasPerson() || table->StoredId() != 0 || !FilterAllows(message.Part(0), t.gameType) || !FilterAllows(message.Part(2), t.timer) ||
         t.stake > stake) {
       continue;
     }
@@ -602,7 +615,7 @@ void Club::OnTableJoin(Session& s, const WireMessage& message) {
   bool ok = message.Count() >= 2 && comma != std::string::npos && ReadInt(key.substr(0, comma), 0, 1000000000, &id) &&
             ReadInt(key.substr(comma + 1), 1, 1000000000, &id) && ReadInt(message.Part(1), 1, 2, &seat);
   ClubTable* table = ok ? FindTable(static_cast<int>(id)) : nullptr;
-  if (table == nullptr || s.table != 0 || table->SeatAt(static_cast<int>(seat - 1)).taken ||
+  if (table == nullptr || s.table != 0 || table->StoredId() != 0 || table->SeatAt(static_cast<int>(seat - 1)).taken ||
       table->Settings().stake > s.account.balance || !table->HasPerson()) {
     Answer(s, MakeMessage(kTableJoin, {"0"}));
     return;
@@ -617,7 +630,7 @@ void Club::OnPlayNow(Session& s) {
     return;
   }
   for (auto& [id, table] : m_tables) {
-    if (!table->HasPerson() || !table->HasFreeSeat() || table->Settings().stake > s.account.balance) continue;
+    if (!table->HasPerson() || table->StoredId() != 0 || !table->HasFreeSeat() || table->Settings().stake > s.account.balance) continue;
     int seat = table->FreeSeat();
     SeatSession(s, *table, seat);
     Answer(s, JoinReply(*table, seat));
@@ -638,15 +651,25 @@ Club::Session* Club::SessionAtSeat(ClubTable& table, int seat) {
   return it != m_sessions.end() ? it->second.get() : nullptr;
 }
 
-void Club::LeaveTable(Session& s) {
+void Club::LeaveTable(Session& s, bool keepStored) {
   ClubTable* table = FindTable(s.table);
   int id = s.table;
   s.table = 0;
   int seat = s.seat;
   s.seat = -1;
   if (table == nullptr) return;
-  table->Leave(seat);
+  int64_t storedId = table->StoredId();
+  bool givingUp = !keepStored && storedId != 0;
+  table->Leave(seat, keepStored);
+  if (givingUp) {
+    // A stored game given up is lost (booked by the table) and its record goes.
+    ClubStore* store = m_store;
+    if (!m_io->Submit(ClubIo::Pool::Database, [store, storedId] { store->DeleteStoredGame(storedId); })) {
+      LogError("stored game not deleted: database queue full");
+    }
+  }
   if (!table->HasPerson()) {
+    m_storedTables.erase(storedId);
     m_tables.erase(id);
     m_tableTimers.erase(id);
     m_robotQueued.erase(id);
@@ -977,4 +1000,129 @@ void Club::BookingDone(int tableId, int winner, int continuation, bool ok, std::
   table->SendResult(winner, continuation, shown[0], shown[1]);
   table->Poke(m_io->NowMs());
   AfterTableChange(tableId);
+}
+
+// ---- Stored games -----------------------------------------------------------------------------
+
+void Club::OnStore(Session& s, const WireMessage& message) {
+  ClubTable* table = FindTable(s.table);
+  if (table == nullptr) {
+    Verdict(s, false);
+    return;
+  }
+  int id = table->Id();
+  m_deferring = true;
+  bool accepted = table->OnStoreMessage(s.seat, message, m_io->NowMs());
+  m_deferring = false;
+  Verdict(s, accepted);
+  // A refused request to store is shown to the player (and the table state asked for again).
+  if (message.type == kStore && message.Part(0) == "1" && !accepted) PushTo(s, MakeMessage(kStore, {"0"}));
+  FlushDeferred();
+  AfterTableChange(id);
+}
+
+void Club::StoreTable(ClubTable& table) {
+  StoredGameRecord record;
+  record.account[0] = table.SeatAt(0).account.id;
+  record.account[1] = table.SeatAt(1).account.id;
+  record.snapshot = table.Serialize();
+  int tableId = table.Id();
+  ClubStore* store = m_store;
+  ClubIo* io = m_io;
+  bool queued = io->Submit(ClubIo::Pool::Database, [this, io, store, record, tableId]() mutable {
+    bool ok = store->SaveStoredGame(&record) == StoreStatus::Ok;
+    int64_t storedId = record.id;
+    io->Post([this, ok, storedId, tableId] {
+      ClubTable* t = FindTable(tableId);
+      if (!ok) LogError("stored game not committed", {{"table", std::to_string(tableId)}});
+      if (t == nullptr) {
+        // Both left while it was committed: the record is kept for their next logins.
+        return;
+      }
+      if (ok) m_storedTables[storedId] = tableId;
+      t->StoreDone(ok, storedId, m_io->NowMs());
+      AfterTableChange(tableId);
+    });
+  });
+  if (!queued) table.StoreDone(false, 0, m_io->NowMs());
+}
+
+void Club::RestoreTable(ClubTable& table) {
+  int64_t storedId = table.StoredId();
+  int tableId = table.Id();
+  ClubStore* store = m_store;
+  ClubIo* io = m_io;
+  bool queued = io->Submit(ClubIo::Pool::Database, [this, io, store, storedId, tableId] {
+    bool ok = store->DeleteStoredGame(storedId) == StoreStatus::Ok;
+    io->Post([this, ok, storedId, tableId] {
+      if (ok) m_storedTables.erase(storedId);
+      ClubTable* t = FindTable(tableId);
+      if (t == nullptr) return;
+      t->RestoreDone(ok, m_io->NowMs());
+      AfterTableChange(tableId);
+    });
+  });
+  if (!queued) table.RestoreDone(false, m_io->NowMs());
+}
+
+void Club::OnStoredGameRequest(Session& s, const WireMessage&) {
+  if (s.account.guest || s.table != 0) {
+    Answer(s, MakeMessage(kStoredGame, {"0"}));
+    return;
+  }
+  uint64_t key = s.key;
+  int64_t account = s.account.id;
+  ClubStore* store = m_store;
+  ClubIo* io = m_io;
+  bool queued = io->Submit(ClubIo::Pool::Database, [this, io, store, key, account] {
+    StoredGameRecord record;
+    AccountRecord accounts[2];
+    bool found = store->FindStoredGame(account, &record) == StoreStatus::Ok && store->LoadAccount(record.account[0], &accounts[0]) == StoreStatus::Ok &&
+                 store->LoadAccount(record.account[1], &accounts[1]) == StoreStatus::Ok;
+    io->Post([this, key, found, record, a0 = accounts[0], a1 = accounts[1]] {
+      auto it = m_sessions.find(key);
+      if (it == m_sessions.end()) return;
+      if (!found) {
+        Answer(*it->second, MakeMessage(kStoredGame, {"0"}));
+        return;
+      }
+      const AccountRecord accounts[2] = {a0, a1};
+      SeatAtStoredGame(key, record, accounts);
+    });
+  });
+  if (!queued) Answer(s, MakeMessage(kStoredGame, {"0"}));
+}
+
+void Club::SeatAtStoredGame(uint64_t sessionKey, const StoredGameRecord& record, const AccountRecord accounts[2]) {
+  Session& s = *m_sessions[sessionKey];
+  int seat = record.account[0] == s.account.id ? 0 : 1;
+  ClubTable* table = nullptr;
+  auto held = m_storedTables.find(record.id);
+  if (held != m_storedTables.end()) table = FindTable(held->second);
+  if (table == nullptr) {
+    int id = m_nextTable++;
+    std::unique_ptr<ClubTable> fresh = ClubTable::FromSnapshot(id, record.snapshot, accounts, record.id, this, RollDie, m_config.timeScale);
+    if (!fresh || s.table != 0 || static_cast<int>(m_tables.size()) >= m_config.maxTables) {
+      LogError("stored game not usable", {{"stored", std::to_string(record.id)}});
+      Answer(s, MakeMessage(kStoredGame, {"0"}));
+      return;
+    }
+    fresh->SetTimeScale(m_config.timeScale, m_config.graceSeconds * 1000, m_config.doubleAnswerSeconds * 1000);
+    table = fresh.get();
+    m_tables[id] = std::move(fresh);
+    m_storedTables[record.id] = id;
+  }
+  if (table->SeatAt(seat).taken) {
+    Answer(s, MakeMessage(kStoredGame, {"0"}));
+    return;
+  }
+  // The latest figures of the person sit at the table.
+  table->Rejoin(seat, s.key, s.account);
+  s.table = table->Id();
+  s.seat = seat;
+  const TableSettings& t = table->Settings();
+  std::string seats = "1," + accounts[0].name + ",2," + accounts[1].name;
+  Answer(s, MakeMessage(kStoredGame, {"1", seats, "", std::to_string(seat + 1), std::to_string(table->Id()), std::to_string(t.gameType),
+                                      std::to_string(t.points), std::to_string(t.timer), std::to_string(t.stake), "1"}));
+  AfterTableChange(table->Id());
 }

@@ -51,6 +51,8 @@ class Club : public TableSink {
   void Push(ClubTable& table, int seat, const WireMessage& message) override;
   void GameEnded(ClubTable& table, int winner, int points, int continuation, bool book) override;
   void RobotToAct(ClubTable& table) override;
+  void StoreTable(ClubTable& table) override;
+  void RestoreTable(ClubTable& table) override;
 
   // Name rules of named accounts: 1 to 20 letters, digits, "_-."; never "BOT_" or "GUEST_".
   static bool ValidAccountName(const std::string& name);
@@ -122,7 +124,11 @@ class Club : public TableSink {
   void OnGame(Session& session, const WireMessage& message);
   WireMessage JoinReply(const ClubTable& table, int seat) const;
   void SeatSession(Session& session, ClubTable& table, int seat);
-  void LeaveTable(Session& session);
+  // keepStored: the session ends without giving up a stored game.
+  void LeaveTable(Session& session, bool keepStored = false);
+  void OnStore(Session& session, const WireMessage& message);
+  void OnStoredGameRequest(Session& session, const WireMessage& message);
+  void SeatAtStoredGame(uint64_t sessionKey, const StoredGameRecord& record, const AccountRecord accounts[2]);
   ClubTable* FindTable(int id);
   Session* SessionAtSeat(ClubTable& table, int seat);
   void AfterTableChange(int tableId);
@@ -139,6 +145,7 @@ class Club : public TableSink {
   std::map<std::string, uint64_t> m_sessionIds;   // session id -> key
   std::map<int64_t, uint64_t> m_accountSessions;  // account id -> key
   std::map<int, std::unique_ptr<ClubTable>> m_tables;
+  std::map<int64_t, int> m_storedTables;  // stored game id -> the table that holds it in memory
   std::map<int, uint64_t> m_tableTimers;  // table id -> generation of its pending timer
   std::set<int> m_robotQueued;            // tables whose computer seat is to act
   std::set<int> m_robotBusy;              // tables whose computer decision is being computed

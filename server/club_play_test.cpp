@@ -98,6 +98,9 @@ class ClubPlayTest : public ::testing::Test {
 
   std::string m_data;
   ClubProcess m_server;
+
+ public:
+  bool PlayOutPublic(Player& player, int seat) { return PlayOut(player, seat); }
 };
 
 TEST_F(ClubPlayTest, LoginsByNameAndAsGuest) {
@@ -368,6 +371,94 @@ TEST_F(ClubPlayTest, ALostAcknowledgementIsAnsweredOnce) {
   ASSERT_TRUE(bob.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 2; }, &list));
   EXPECT_EQ(list.parts.size(), 9u) << "one table";
   EXPECT_EQ(m_server.Stop(), 0);
+}
+
+// Plays the seat's game from its current snapshot to the end.
+bool PlayFromSnapshot(ClubPlayTest* test, Player& player, int seat, const Received& state);
+
+TEST_F(ClubPlayTest, AStoredGameIsRestoredAfterNewLoginsAndPlayedOut) {
+  StartServer();
+  auto alice = std::make_unique<Player>(m_server.Port());
+  auto bob = std::make_unique<Player>(m_server.Port());
+  ASSERT_TRUE(alice->Login("alice", "pw"));
+  ASSERT_TRUE(bob->Login("bob", "pw"));
+  alice->Send(3, {"1", "1", "1", "0"});
+  Received created;
+  ASSERT_TRUE(alice->WaitMessage(3, "1", &created));
+  alice->Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(alice->WaitVerdict(true));
+  bob->Send(4, {created.Part(1), "2"});
+  ASSERT_TRUE(bob->WaitMessage(4, "1"));
+  bob->Send(kGame, {"10", "0", "0", "0", "0"});
+  Received start;
+  ASSERT_TRUE(alice->WaitFor([](const Received& r) { return IsGame(r, 2); }, &start));
+  int first = std::atoi(start.Part(5).c_str());
+  Player* mover = first == 0 ? alice.get() : bob.get();
+  Player* other = first == 0 ? bob.get() : alice.get();
+  other->Send(123, {"1"});
+  ASSERT_TRUE(other->WaitVerdict(false)) << "only on the own turn";
+  ASSERT_TRUE(other->WaitMessage(123, "0"));
+  mover->Send(123, {"1"});
+  ASSERT_TRUE(mover->WaitVerdict(true));
+  Received request;
+  ASSERT_TRUE(other->WaitMessage(123, "1", &request));
+  EXPECT_EQ(request.Part(1), std::to_string(first + 1));
+  other->Send(123, {"2", "1"});
+  ASSERT_TRUE(mover->WaitFor([](const Received& r) { return r.type == 123 && r.Part(0) == "5" && r.Part(1) == "1"; }));
+  ASSERT_TRUE(other->WaitFor([](const Received& r) { return r.type == 123 && r.Part(0) == "5" && r.Part(1) == "1"; }));
+  mover->Send(323, {"b"});
+  other->Send(323, {"b"});
+  ASSERT_TRUE(mover->WaitFor([](const Received& r) { return r.type == 123 && r.Part(0) == "5" && r.Part(1) == "2"; }));
+  ASSERT_TRUE(other->WaitFor([](const Received& r) { return r.type == 123 && r.Part(0) == "5" && r.Part(1) == "2"; }));
+  // Both go away without giving it up; the server stops and starts again in between.
+  alice.reset();
+  bob.reset();
+  EXPECT_EQ(m_server.Stop(), 0);
+  ASSERT_TRUE(m_server.Start(m_data, {"--time-scale", "0.05", "--robot-pause", "0"}));
+
+  Player alice2(m_server.Port()), bob2(m_server.Port());
+  ASSERT_TRUE(alice2.Login("alice", "pw"));
+  ASSERT_TRUE(bob2.Login("bob", "pw"));
+  Player* players[2] = {&alice2, &bob2};
+  for (int seat = 0; seat < 2; ++seat) {
+    SCOPED_TRACE(seat);
+    players[seat]->Send(22, {"1", "1"});
+    Received stored;
+    ASSERT_TRUE(players[seat]->WaitMessage(22, "1", &stored));
+    EXPECT_EQ(stored.parts.size(), 10u);
+    EXPECT_EQ(stored.Part(1), "1,alice,2,bob");
+    EXPECT_EQ(stored.Part(3), std::to_string(seat + 1));
+    EXPECT_EQ(stored.Part(9), "1");
+  }
+  alice2.Send(kGame, {"1"});
+  bob2.Send(kGame, {"1"});
+  alice2.Send(123, {"3", "1"});
+  bob2.Send(123, {"3", "1"});
+  Received states[2];
+  for (int seat = 0; seat < 2; ++seat) {
+    ASSERT_TRUE(players[seat]->WaitFor([](const Received& r) { return r.type == 123 && r.Part(0) == "5" && r.Part(1) == "3"; }));
+    ASSERT_TRUE(players[seat]->WaitFor([](const Received& r) { return IsGame(r, 1); }, &states[seat]));
+  }
+  bool done[2] = {false, false};
+  std::thread bobThread([&] { done[1] = PlayFromSnapshot(this, bob2, 1, states[1]); });
+  done[0] = PlayFromSnapshot(this, alice2, 0, states[0]);
+  bobThread.join();
+  EXPECT_TRUE(done[0]);
+  EXPECT_TRUE(done[1]);
+  EXPECT_EQ(alice2.Count([](const Received& r) { return IsGame(r, 3); }), 1);
+  // The record is gone: a third login finds nothing stored.
+  Player alice3(m_server.Port());
+  ASSERT_TRUE(alice3.Login("alice", "pw"));
+  alice3.Send(22, {"1", "1"});
+  ASSERT_TRUE(alice3.WaitMessage(22, "0"));
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
+bool PlayFromSnapshot(ClubPlayTest* test, Player& player, int seat, const Received& state) {
+  Snapshot s;
+  if (!ReadSnapshot(state, &s)) return false;
+  if (s.toMove == seat) player.Send(kGame, ChosenMove(s, seat));
+  return test->PlayOutPublic(player, seat);
 }
 
 }  // namespace

@@ -169,10 +169,27 @@ void ClubTable::MarkPresent(int seat) {
   }
 }
 
-void ClubTable::Leave(int seat) {
+void ClubTable::Leave(int seat, bool keepStored) {
   Seat& s = m_seats[seat];
   if (!s.taken) return;
   int other = Other(seat);
+  if (m_storeStage == StoreStage::Stored && keepStored) {
+    // The game stays stored; the seat keeps its account for the next login.
+    PushTo(other, MakeMessage(123, {"4", "0", Int(seat + 1)}));
+    Seat kept;
+    kept.account = s.account;
+    kept.score = s.score;
+    kept.reserveMs = s.reserveMs;
+    s = kept;
+    m_restoreWanted[seat] = false;
+    return;
+  }
+  if (m_storeStage == StoreStage::Requested || m_storeStage == StoreStage::Confirming) {
+    PushTo(other, MakeMessage(123, {"5", "0"}));
+    m_storeStage = StoreStage::None;
+  }
+  // Giving up a stored game loses it like a running one.
+  if (m_storeStage == StoreStage::Stored) m_storeStage = StoreStage::None;
   bool running = m_phase == Phase::Playing;
   PushTo(other, Game(kGamePlayerLeft, {Int(seat)}));
   if (running) {
@@ -229,7 +246,7 @@ bool ClubTable::OnGameMessage(int seat, const WireMessage& message, int64_t nowM
       return true;
     }
     case kGameResign: {
-      if (m_phase != Phase::Playing) return false;
+      if (m_phase != Phase::Playing || m_storeStage != StoreStage::None) return false;
       int winner = Other(seat);
       PushTo(winner, Game(kGameResign, {Int(seat), "0"}));
       EndGame(winner, BGammonGame::GameValueOf(m_board, SeatSide(winner)));
@@ -318,7 +335,7 @@ void ClubTable::StopTurnClock(int64_t nowMs) {
 }
 
 int64_t ClubTable::NextDeadline() const {
-  if (m_phase != Phase::Playing) return -1;
+  if (m_phase != Phase::Playing || m_storeStage != StoreStage::None) return -1;
   if (m_doublePending) return m_doubleDeadline;
   if (m_clockStart < 0) return -1;
   int moveMs = 0, reserveMs = 0;
@@ -359,7 +376,7 @@ void ClubTable::NextTurn(int64_t nowMs) {
 }
 
 bool ClubTable::ApplyMove(int seat, const int* froms, int count, int die1, int die2, int64_t nowMs) {
-  if (m_phase != Phase::Playing || seat != m_turn || m_doublePending) return false;
+  if (m_phase != Phase::Playing || seat != m_turn || m_doublePending || m_storeStage != StoreStage::None) return false;
   bool sameDice = (die1 == m_dice[0] && die2 == m_dice[1]) || (die1 == m_dice[1] && die2 == m_dice[0]);
   if (!sameDice) return false;
   CMove move = RebuildMove(froms, count, die1, die2, seat);
@@ -385,6 +402,7 @@ bool ClubTable::ApplyMove(int seat, const int* froms, int count, int die1, int d
 
 bool ClubTable::CanDouble(int seat) const {
   if (m_phase != Phase::Playing || m_turn != seat || m_doublePending || m_openingTurn) return false;
+  if (m_storeStage != StoreStage::None) return false;
   if (m_board.GetCubeValue() >= 64) return false;
   if (m_settings.gameType == 2) {
     for (const Seat& s : m_seats)
@@ -513,7 +531,7 @@ WireMessage ClubTable::Snapshot(int forSeat, int64_t nowMs) const {
 
 ClubTable::RobotTask ClubTable::PendingRobotTask() const {
   int robot = RobotSeat();
-  if (robot < 0 || m_phase != Phase::Playing) return RobotTask::None;
+  if (robot < 0 || m_phase != Phase::Playing || m_storeStage != StoreStage::None) return RobotTask::None;
   if (m_doublePending) return m_doubler != robot ? RobotTask::Answer : RobotTask::None;
   if (m_turn != robot) return RobotTask::None;
   if (!m_robotDoubleAsked && CanDouble(robot)) return RobotTask::MaybeDouble;
@@ -552,4 +570,198 @@ void ClubTable::RobotDoubleDecision(bool wantsDouble, int64_t nowMs) {
   m_robotDoubleAsked = true;
   if (wantsDouble && OfferDouble(RobotSeat(), nowMs)) return;
   m_sink->RobotToAct(*this);
+}
+
+// ---- Storing ----------------------------------------------------------------------------------
+
+void ClubTable::FreezeClock(int64_t nowMs) {
+  if (m_clockStart < 0) return;
+  m_turnUsedMs += nowMs - m_clockStart;
+  m_clockStart = -1;
+}
+
+void ClubTable::ResumeClock(int64_t nowMs) {
+  if (m_phase == Phase::Playing && m_settings.timer >= 2 && m_settings.timer <= 4 && m_clockStart < 0) m_clockStart = nowMs;
+}
+
+void ClubTable::CancelStoring(int64_t nowMs) {
+  m_storeStage = StoreStage::None;
+  PushBoth(MakeMessage(123, {"5", "0"}));
+  ResumeClock(nowMs);
+}
+
+std::string ClubTable::PresentSeats() const {
+  std::string text;
+  for (int seat = 0; seat < 2; ++seat) {
+    if (!m_seats[seat].taken) continue;
+    if (!text.empty()) text += ",";
+    text += Int(seat + 1);
+  }
+  return text;
+}
+
+bool ClubTable::OnStoreMessage(int seat, const WireMessage& message, int64_t nowMs) {
+  if (message.type == 323) {
+    if (m_storeStage != StoreStage::Confirming || message.Part(0) != "b") return false;
+    m_storeConfirmed[seat] = true;
+    if (m_storeConfirmed[0] && m_storeConfirmed[1]) {
+      m_storeStage = StoreStage::Committing;
+      m_sink->StoreTable(*this);
+    }
+    return true;
+  }
+  long code = 0;
+  if (!ReadInt(message.Part(0), 0, 100, &code)) return false;
+  int other = Other(seat);
+  switch (code) {
+    case 1: {  // a request to store
+      bool people = true;
+      for (const Seat& s : m_seats) people = people && s.taken && !s.robot && !s.account.guest;
+      if (!people || m_phase != Phase::Playing || m_storeStage != StoreStage::None || m_doublePending || m_turn != seat) return false;
+      FreezeClock(nowMs);
+      m_storeStage = StoreStage::Requested;
+      m_storeRequester = seat;
+      m_storeConfirmed[0] = m_storeConfirmed[1] = false;
+      PushTo(other, MakeMessage(123, {"1", Int(seat + 1)}));
+      return true;
+    }
+    case 2: {  // the other seat's answer
+      long accept = 0;
+      if (m_storeStage != StoreStage::Requested || seat == m_storeRequester || !ReadInt(message.Part(1), 0, 1, &accept)) return false;
+      PushBoth(MakeMessage(123, {"2", Int(accept), Int(seat + 1)}));
+      if (accept == 0) {
+        CancelStoring(nowMs);
+        return true;
+      }
+      m_storeStage = StoreStage::Confirming;
+      PushBoth(MakeMessage(123, {"5", "1"}));
+      return true;
+    }
+    case 3: {  // play the stored game out
+      if (m_storeStage != StoreStage::Stored) return false;
+      m_restoreWanted[seat] = true;
+      PushBoth(MakeMessage(123, {"3", PresentSeats()}));
+      if (m_seats[0].taken && m_seats[1].taken && m_restoreWanted[0] && m_restoreWanted[1]) {
+        m_storeStage = StoreStage::Restoring;
+        m_sink->RestoreTable(*this);
+      }
+      return true;
+    }
+    case 4: {  // presence: going offline
+      PushTo(other, MakeMessage(123, {"4", message.Part(1) == "1" ? "1" : "0", Int(seat + 1)}));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void ClubTable::StoreDone(bool ok, int64_t storedId, int64_t nowMs) {
+  if (m_storeStage != StoreStage::Committing) return;
+  if (!ok) {
+    CancelStoring(nowMs);
+    return;
+  }
+  m_storedId = storedId;
+  m_storeStage = StoreStage::Stored;
+  m_restoreWanted[0] = m_restoreWanted[1] = false;
+  PushBoth(MakeMessage(123, {"5", "2"}));
+}
+
+void ClubTable::RestoreDone(bool ok, int64_t nowMs) {
+  if (m_storeStage != StoreStage::Restoring) return;
+  if (!ok) {
+    // The record stays; the players may ask again.
+    m_storeStage = StoreStage::Stored;
+    m_restoreWanted[0] = m_restoreWanted[1] = false;
+    PushBoth(MakeMessage(123, {"0"}));
+    return;
+  }
+  m_storedId = 0;
+  m_storeStage = StoreStage::None;
+  PushBoth(MakeMessage(123, {"5", "3"}));
+  PushTo(0, Snapshot(0, nowMs));
+  PushTo(1, Snapshot(1, nowMs));
+  ResumeClock(nowMs);
+  if (m_seats[m_turn].robot) m_sink->RobotToAct(*this);
+}
+
+std::string ClubTable::Serialize() const {
+  std::vector<long> values = {m_settings.gameType, m_settings.points, m_settings.timer, m_settings.stake, m_seats[0].score,
+                              m_seats[1].score, m_turn, m_dice[0], m_dice[1], m_board.GetCubeValue(),
+                              static_cast<long>(m_board.GetCubeAccess()), m_openingTurn ? 1 : 0,
+                              static_cast<long>(m_seats[0].reserveMs / m_timeScale), static_cast<long>(m_seats[1].reserveMs / m_timeScale),
+                              static_cast<long>(m_turnUsedMs / m_timeScale)};
+  for (int side : {kSideUser, kSideOpponent}) {
+    for (int slot = 0; slot < kSlotCount; ++slot) values.push_back(m_board.GetCheckers(slot, side));
+  }
+  std::string text;
+  for (long v : values) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(v);
+  }
+  return text;
+}
+
+std::unique_ptr<ClubTable> ClubTable::FromSnapshot(int id, const std::string& text, const AccountRecord accounts[2], int64_t storedId,
+                                                   TableSink* sink, DieSource dice, double timeScale) {
+  std::vector<long> v;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    long value = 0;
+    if (!ReadInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), -1, 100000000, &value)) return nullptr;
+    v.push_back(value);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (v.size() != 15 + 2 * kSlotCount) return nullptr;
+  TableSettings settings;
+  settings.gameType = static_cast<int>(v[0]);
+  settings.points = static_cast<int>(v[1]);
+  settings.timer = static_cast<int>(v[2]);
+  settings.stake = static_cast<int>(v[3]);
+  if (settings.gameType < 1 || settings.gameType > 2 || v[6] < 0 || v[6] > 1 || v[7] < 1 || v[7] > 6 || v[8] < 1 || v[8] > 6) return nullptr;
+  auto table = std::make_unique<ClubTable>(id, settings, sink, dice);
+  table->m_timeScale = timeScale;
+  table->m_seats[0].score = static_cast<int>(v[4]);
+  table->m_seats[1].score = static_cast<int>(v[5]);
+  table->m_turn = static_cast<int>(v[6]);
+  table->m_dice[0] = static_cast<int>(v[7]);
+  table->m_dice[1] = static_cast<int>(v[8]);
+  table->m_openingTurn = v[11] != 0;
+  table->m_seats[0].reserveMs = static_cast<int>(v[12] * timeScale);
+  table->m_seats[1].reserveMs = static_cast<int>(v[13] * timeScale);
+  table->m_turnUsedMs = static_cast<int64_t>(v[14] * timeScale);
+  CBoard& board = table->m_board;
+  board.Reset();
+  size_t at = 15;
+  for (int side : {kSideUser, kSideOpponent}) {
+    for (int slot = 0; slot < kSlotCount; ++slot) board.SetCheckers(slot, static_cast<int>(v[at++]), side);
+  }
+  board.SetCubeValue(static_cast<int>(v[9]));
+  board.SetCubeAccess(static_cast<CubeAccess>(v[10]));
+  board.SetTurn(table->m_turn);
+  board.SetDie(0, table->m_dice[0]);
+  board.SetDie(1, table->m_dice[1]);
+  board.SetState(BoardState::ToRoll);
+  board.UpdatePipCounts();
+  table->m_phase = Phase::Playing;
+  table->m_storeStage = StoreStage::Stored;
+  table->m_storedId = storedId;
+  for (int seat = 0; seat < 2; ++seat) table->m_seats[seat].account = accounts[seat];
+  return table;
+}
+
+void ClubTable::Rejoin(int seat, uint64_t session, const AccountRecord& account) {
+  Seat& s = m_seats[seat];
+  int score = s.score;
+  int reserve = s.reserveMs;
+  s = Seat{};
+  s.taken = true;
+  s.session = session;
+  s.account = account;
+  s.score = score;
+  s.reserveMs = reserve;
+  PushTo(Other(seat), MakeMessage(123, {"4", "1", Int(seat + 1)}));
 }

@@ -25,6 +25,10 @@ class TableSink {
   virtual void GameEnded(ClubTable& table, int winner, int points, int continuation, bool book) = 0;
   // The computer seat is to act (move, double or answer a double).
   virtual void RobotToAct(ClubTable& table) = 0;
+  // Both players confirmed storing: the club commits the table (Serialize) and calls StoreDone.
+  virtual void StoreTable(ClubTable& table) = 0;
+  // Both players want the stored game back: the club deletes the record and calls RestoreDone.
+  virtual void RestoreTable(ClubTable& table) = 0;
 };
 
 // Rolls one die, 1 to 6 (the club uses randombytes_uniform; tests may script it).
@@ -74,10 +78,25 @@ class ClubTable {
   void SeatPerson(int seat, uint64_t session, const AccountRecord& account);
   void SeatRobot(int seat, const std::string& name);
   // The person leaves: a running game is lost (GameEnded with book), the other seat hears of it.
-  void Leave(int seat);
+  // keepStored: a person who drops the connection of a stored game keeps it for the next login.
+  void Leave(int seat, bool keepStored = false);
 
   // One game message (type 250) from the person at a seat. False: refused (verdict "0").
   bool OnGameMessage(int seat, const WireMessage& message, int64_t nowMs);
+  // Storing messages (types 123 and 323) from the person at a seat. False: refused.
+  bool OnStoreMessage(int seat, const WireMessage& message, int64_t nowMs);
+  enum class StoreStage { None, Requested, Confirming, Committing, Stored, Restoring };
+  StoreStage GetStoreStage() const { return m_storeStage; }
+  int64_t StoredId() const { return m_storedId; }
+  void StoreDone(bool ok, int64_t storedId, int64_t nowMs);
+  void RestoreDone(bool ok, int64_t nowMs);
+  // The game as stored: settings, scores, clocks and board.
+  std::string Serialize() const;
+  // A table of a stored game, its seats' accounts known but nobody seated; null for a bad text.
+  static std::unique_ptr<ClubTable> FromSnapshot(int id, const std::string& text, const AccountRecord accounts[2], int64_t storedId,
+                                                 TableSink* sink, DieSource dice, double timeScale);
+  // Seats the person again at a stored table; the other seat hears that it is back.
+  void Rejoin(int seat, uint64_t session, const AccountRecord& account);
   // The whole table for a seat (GAME_STATE).
   WireMessage Snapshot(int forSeat, int64_t nowMs) const;
   // GAME_RESULT after booking; figures for the seats whose records are given.
@@ -131,8 +150,18 @@ class ClubTable {
   int Roll() const;
   int ScaledMs(int ms) const;
 
+  void FreezeClock(int64_t nowMs);
+  void ResumeClock(int64_t nowMs);
+  void CancelStoring(int64_t nowMs);
+  std::string PresentSeats() const;
+
   int m_id;
   TableSettings m_settings;
+  StoreStage m_storeStage = StoreStage::None;
+  int m_storeRequester = -1;
+  bool m_storeConfirmed[2] = {false, false};
+  bool m_restoreWanted[2] = {false, false};
+  int64_t m_storedId = 0;
   TableSink* m_sink;  // the club; outlives its tables
   DieSource m_dieSource;
   Seat m_seats[2];
