@@ -168,7 +168,11 @@ TEST_F(ClubRelayTest, PostModeWorks) {
 }
 
 TEST_F(ClubRelayTest, TunnelThroughTinyproxyWorks) {
-  if (access("/usr/bin/tinyproxy", X_OK) != 0) GTEST_SKIP() << "tinyproxy is not installed (tools/install-deps.sh)";
+  if (access("/usr/bin/tinyproxy", X_OK) != 0) {
+    const char* ci = std::getenv("CI");
+    ASSERT_FALSE(ci != nullptr && std::string(ci) == "true") << "tinyproxy is missing (tools/install-deps.sh)";
+    GTEST_SKIP() << "tinyproxy is not installed (tools/install-deps.sh)";
+  }
   StartServer({"--notice", "Welcome"});
   int proxyPort = FreeLoopbackPort();
   ASSERT_GT(proxyPort, 0);
