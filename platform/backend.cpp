@@ -1,13 +1,16 @@
 // Backend selection and the headless backend (no window, scripted input, readable frame buffer).
 #include "platform/backend.h"
 
+#include "platform/wide_string.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace bg::backend {
 
@@ -37,6 +40,7 @@ class HeadlessBackend final : public Backend {
     ++g_boxCount;
     g_lastText = text;
     g_lastCaption = caption;
+    WriteMessageBoxLine(text, caption);
     return g_answer;
   }
 };
@@ -62,6 +66,14 @@ Backend& CurrentLocked() {
 }
 
 }  // namespace
+
+void WriteMessageBoxLine(const std::u16string& text, const std::u16string& caption) {
+  std::string line = bg::ToUtf8(caption) + ": " + bg::ToUtf8(text);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
 
 Backend& Current() {
   std::lock_guard lock(g_mutex);

@@ -35,6 +35,10 @@ class Backend {
   virtual int ShowMessageBox(const std::u16string& text, const std::u16string& caption, UINT type) = 0;
 };
 
+// A message box told on standard error, in one line ("caption: text", line breaks as spaces):
+// how the headless backend shows every box, and the desktop one a box it cannot open.
+void WriteMessageBoxLine(const std::u16string& text, const std::u16string& caption);
+
 // The backend in use (created on first call).
 Backend& Current();
 Kind GetKind();
@@ -67,7 +71,8 @@ bool CloseButton();
 
 }  // namespace bg::input
 
-// The headless backend's message box: it answers at once and remembers what it was shown.
+// The headless backend's message box: it answers at once, remembers what it was shown and
+// writes it to standard error (WriteMessageBoxLine).
 namespace bg::headless {
 
 void SetMessageBoxAnswer(int answer);  // IDOK until set

@@ -181,6 +181,7 @@ class DesktopBackend final : public Backend {
     int answer = 0;
     if (SDL_ShowMessageBox(&data, &answer) != 0) {
       std::fprintf(stderr, "desktop backend: SDL_ShowMessageBox failed: %s\n", SDL_GetError());
+      WriteMessageBoxLine(text, caption);
       return buttons.front().buttonid;
     }
     return answer < 0 ? buttons.back().buttonid : answer;

@@ -575,6 +575,13 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
     SetLastError(ErrnoToWin32(errno));
     return 0;
   }
+  // A backslash in the host path itself would read as a separator once '/' became '\', and
+  // the path would name another file: such a path has no faithful form here.
+  if (std::memchr(exe, '\\', static_cast<size_t>(n)) != nullptr) {
+    buffer[0] = 0;
+    SetLastError(ERROR_BAD_PATHNAME);
+    return 0;
+  }
   std::u16string path = bg::FromUtf8(std::string_view(exe, static_cast<size_t>(n)));
   std::replace(path.begin(), path.end(), u'/', u'\\');
   if (path.size() >= size) {

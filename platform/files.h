@@ -104,6 +104,7 @@ BOOL FindClose(HANDLE search);
 // ask), as a host path with '\' separators
 // ("\usr\lib\backgammon\Backgammon"); it is not inside the data folder. Cut to size - 1
 // characters with ERROR_INSUFFICIENT_BUFFER when too long; returns the characters written.
+// 0 with ERROR_BAD_PATHNAME when the host path itself holds a backslash.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
 namespace bg {

@@ -25,3 +25,4 @@
 #include "platform/resources.h"
 #include "platform/data_protection.h"
 #include "platform/shell_notification.h"
+#include "platform/process.h"

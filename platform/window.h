@@ -271,7 +271,9 @@ BOOL GetCursorPos(LPPOINT point);
 int GetSystemMetrics(int index);
 // Reports the handheld's system version 5.2 (build 1235), platform VER_PLATFORM_WIN32_CE.
 BOOL GetVersionExW(LPOSVERSIONINFOW info);
-// Desktop backend: a system dialog; headless backend: the scripted answer (see backend.h).
+// Desktop backend: a system dialog (with no owner and no main window, the only window the
+// program opens); headless backend: the scripted answer, the box told on standard error in one
+// line (see backend.h).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);

@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev libsdl2-dev
   libfreetype-dev fonts-liberation2 libsodium-dev libgsm1-dev libsqlite3-dev
   libcairo2-dev libvorbis-dev libnotify-dev libasio-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  sox xvfb xauth xdotool tinyproxy sound-theme-freedesktop libx11-dev
+  sox xvfb xauth xdotool xfonts-base tinyproxy sound-theme-freedesktop libx11-dev
   clang-14 libclang-rt-14-dev
 )
 

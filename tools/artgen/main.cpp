@@ -1,9 +1,11 @@
 // artgen: draws every skin picture of the game into art sheets.
 //
 // Usage: artgen <font-dir> <out-dir>
+//        artgen --launcher-icons <out-dir>
 // Writes art-101.sheet, art-102.sheet, art-105.sheet, art-106.sheet and
 // art-141.sheet (the main skin's font strips come from fontstrip), and the
-// program icon as icon-103-32.png and icon-103-16.png.
+// program icon as icon-103-32.png and icon-103-16.png. With --launcher-icons it
+// writes only the launcher's icon resources (see WriteLauncherIcons).
 #include "tools/artgen/skins.h"
 
 #include <cstdio>
@@ -11,9 +13,10 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: artgen <font-dir> <out-dir>\n");
+    fprintf(stderr, "usage: artgen <font-dir> <out-dir>\n       artgen --launcher-icons <out-dir>\n");
     return 2;
   }
+  if (std::string(argv[1]) == "--launcher-icons") return artgen::WriteLauncherIcons(argv[2]) ? 0 : 1;
   if (!artgen::LoadFonts(argv[1])) {
     fprintf(stderr, "artgen: cannot open Liberation Sans in %s\n", argv[1]);
     return 1;

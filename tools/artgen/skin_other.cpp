@@ -38,7 +38,7 @@ void PaintBackground(cairo_t* cr, int w, int h) {
   Noise(cr, 6, 5);
 }
 
-bool WriteIconPng(const std::string& path, int size) {
+cairo_surface_t* DrawIcon(int size) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(surface);
   double u = size / 32.0;
@@ -58,6 +58,12 @@ bool WriteIconPng(const std::string& path, int size) {
   Checker(cr, 9 * u, 14 * u, 6 * u, true, false);
   DieFace(cr, 16 * u, 12 * u, 13 * u, 5, 0.25);
   cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+bool WriteIconPng(const std::string& path, int size) {
+  cairo_surface_t* surface = DrawIcon(size);
   bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
   return ok;
