@@ -45,8 +45,9 @@ class HeadlessBackend final : public Backend {
   }
 };
 
-std::mutex g_mutex;  // guards g_backend
+std::mutex g_mutex;  // guards g_backend and g_noDisplay
 std::unique_ptr<Backend> g_backend;
+bool g_noDisplay = false;
 
 Backend& CurrentLocked() {
   if (g_backend) return *g_backend;
@@ -59,7 +60,7 @@ Backend& CurrentLocked() {
     std::fprintf(stderr, "backend: unknown BACKGAMMON_BACKEND \"%s\", using desktop\n", choice);
   g_backend = MakeDesktopBackend();
   if (!g_backend) {
-    std::fprintf(stderr, "backend: no display for the desktop window, running headless\n");
+    g_noDisplay = true;
     g_backend = std::make_unique<HeadlessBackend>();
   }
   return *g_backend;
@@ -84,8 +85,15 @@ Kind GetKind() {
   return Current().GetKind();
 }
 
+bool NoDisplay() {
+  std::lock_guard lock(g_mutex);
+  CurrentLocked();
+  return g_noDisplay;
+}
+
 void UseHeadless() {
   std::lock_guard lock(g_mutex);
+  g_noDisplay = false;
   if (g_backend && g_backend->GetKind() == Kind::Headless) return;
   g_backend = std::make_unique<HeadlessBackend>();
 }

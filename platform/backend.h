@@ -8,9 +8,11 @@
 #include <string>
 
 // The backend is chosen once, at the first window call, from the environment variable
-// BACKGAMMON_BACKEND: "headless" or "desktop" (the default). The desktop backend falls back to
-// headless, with a line on stderr, when no display can be opened. BACKGAMMON_WINDOW_SCALE
-// (1 to 8, default 2) sets how many window pixels show one screen pixel.
+// BACKGAMMON_BACKEND: "headless" or "desktop" (the default). When no display can be opened
+// (neither DISPLAY nor WAYLAND_DISPLAY is set, or SDL finds only its off-screen drivers) the
+// headless backend stands in for the desktop one and NoDisplay() says so: a program that needs
+// a window reports it and ends. BACKGAMMON_WINDOW_SCALE (1 to 8, default 2) sets how many
+// window pixels show one screen pixel.
 namespace bg::backend {
 
 enum class Kind { Headless, Desktop };
@@ -42,6 +44,9 @@ void WriteMessageBoxLine(const std::u16string& text, const std::u16string& capti
 // The backend in use (created on first call).
 Backend& Current();
 Kind GetKind();
+// True when the desktop backend was asked for and no display could be opened (the backend in
+// use is then the headless one). Chooses the backend when none is chosen yet.
+bool NoDisplay();
 // Selects the headless backend; a test calls it before its first window call. Later calls
 // replace a desktop backend that exists (its window is closed) by the headless one.
 void UseHeadless();

@@ -65,8 +65,16 @@ WCHAR ControlChar(UINT vk) {
 int ReadScale() {
   const char* s = std::getenv("BACKGAMMON_WINDOW_SCALE");
   if (s == nullptr) return 2;
-  int v = std::atoi(s);
-  return v >= 1 && v <= 8 ? v : 2;
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (end != s && *end == 0 && v >= 1 && v <= 8) return static_cast<int>(v);
+  std::fprintf(stderr, "desktop backend: BACKGAMMON_WINDOW_SCALE \"%s\" is not a whole number from 1 to 8, using 2\n", s);
+  return 2;
+}
+
+bool IsSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != 0;
 }
 
 class DesktopBackend final : public Backend {
@@ -275,10 +283,19 @@ class DesktopBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeDesktopBackend() {
+  // Without a display SDL would settle for a driver that draws nowhere (after libwayland has
+  // complained about XDG_RUNTIME_DIR): that is no display. A driver named in SDL_VIDEODRIVER
+  // is taken as it is.
+  const bool driverChosen = IsSet("SDL_VIDEODRIVER");
+  if (!driverChosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return nullptr;
+  // Only the drivers of a real display are tried, so a display that cannot be opened fails here.
+  if (!driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, IsSet("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
   // Video and events only: the sound code opens the audio subsystem on its own.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "desktop backend: SDL_InitSubSystem(video) failed: %s\n", SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   // SDL falls back to drivers that show nothing on a screen when no display is there; those
