@@ -97,7 +97,7 @@ class Launcher : public ::testing::Test {
 
   std::vector<std::string> Env(int stubSleepMs = 0) const {
     return {"BACKGAMMON_BACKEND=headless", "RUNNER_STUB_MARKER=" + m_marker,
-            "RUNNER_STUB_SLEEP_MS=" + std::to_string(stubSleepMs), "ASAN_OPTIONS=detect_leaks=0"};
+            "RUNNER_STUB_SLEEP_MS=" + std::to_string(stubSleepMs)};
   }
 
   fs::path m_base;
@@ -239,6 +239,7 @@ TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
   const std::string display = "DISPLAY=:" + number;
 
   const std::string runner = PlaceLauncher(m_base.string());
+  // SDL's X11 code keeps allocations to the end of the program, which the leak check would count.
   ChildProcess launcher({runner}, {display, "BACKGAMMON_BACKEND=desktop", "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(launcher.Started());
   // SDL's dialog gives its title a property type that xdotool's name search cannot read, so the
