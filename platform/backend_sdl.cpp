@@ -298,16 +298,6 @@ std::unique_ptr<Backend> MakeDesktopBackend() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  // SDL falls back to drivers that show nothing on a screen when no display is there; those
-  // count as no display unless SDL_VIDEODRIVER asked for them.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-       std::strcmp(driver, "evdev") == 0)) {
-    std::fprintf(stderr, "desktop backend: no display (SDL's only video driver is \"%s\")\n", driver);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return nullptr;
-  }
   return std::make_unique<DesktopBackend>();
 }
 

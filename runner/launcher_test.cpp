@@ -1,11 +1,10 @@
 // Starts the built launcher as a child process from copies in temporary folders: beside the
 // stub program, beside missing and broken programs, in folders at the path length limit, and
 // under Xvfb with its message box.
-#include "platform/test_child_process.h"
-
-#include <gtest/gtest.h>
+#include "tools/testing/process_test_support.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using bg::testing::ChildProcess;
+using bg_test::CaptureErrors;
+using bg_test::Child;
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST_F(Launcher, StartsTheProgramBesideItWithNoArgumentsAndDoesNotWait) {
   // A descriptor the launcher inherits without close-on-exec must not reach the program.
   const int stray = open("/dev/null", O_RDONLY);
   ASSERT_GE(stray, 3);
-  ChildProcess launcher({runner, "--ignored", "argument"}, Env(1500));
+  Child launcher({runner, "--ignored", "argument"}, Env(1500), CaptureErrors::Yes);
   close(stray);
   ASSERT_TRUE(launcher.Started());
   ASSERT_EQ(launcher.Wait(10000), 0);
@@ -166,7 +166,7 @@ TEST_F(Launcher, ReportsEveryFailedStartInOneLineAndEndsWithZero) {
     const std::string runner = PlaceLauncher(folder, c.launcher);
     const std::string target = folder + "/" + RUNNER_PROGRAM;
     c.prepare(target);
-    ChildProcess launcher({runner}, Env());
+    Child launcher({runner}, Env(), CaptureErrors::Yes);
     ASSERT_TRUE(launcher.Started());
     EXPECT_EQ(launcher.Wait(10000), 0);
     const std::string tried = DeviceForm(c.bareFolder ? folder + "/" : target);
@@ -198,7 +198,7 @@ TEST_F(Launcher, PathsAtTheLengthLimit) {
     // A cut name could name another file: one with the cut name must not start either.
     PlaceStub(folder, name.substr(0, name.size() - 1));
     std::remove(m_marker.c_str());
-    ChildProcess launcher({runner}, Env());
+    Child launcher({runner}, Env(), CaptureErrors::Yes);
     ASSERT_TRUE(launcher.Started());
     EXPECT_EQ(launcher.Wait(10000), 0);
     if (c.starts) {
@@ -222,7 +222,7 @@ TEST_F(Launcher, AFolderNameWithABackslashStartsNothing) {
   const std::string runner = PlaceLauncher(folder);
   PlaceStub(folder);
   PlaceStub((m_base / "a" / "b").string());
-  ChildProcess launcher({runner}, Env());
+  Child launcher({runner}, Env(), CaptureErrors::Yes);
   ASSERT_TRUE(launcher.Started());
   EXPECT_EQ(launcher.Wait(10000), 0);
   EXPECT_EQ(launcher.ReadErrors(5000), "File not found: \n");
@@ -232,7 +232,7 @@ TEST_F(Launcher, AFolderNameWithABackslashStartsNothing) {
 TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb (tools/install-deps.sh installs it)";
   if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool (tools/install-deps.sh installs it)";
-  ChildProcess xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
+  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
   ASSERT_TRUE(xvfb.Started());
   const std::string number = xvfb.ReadLine(10000);
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
@@ -240,21 +240,61 @@ TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
 
   const std::string runner = PlaceLauncher(m_base.string());
   // SDL's X11 code keeps allocations to the end of the program, which the leak check would count.
-  ChildProcess launcher({runner}, {display, "BACKGAMMON_BACKEND=desktop", "ASAN_OPTIONS=detect_leaks=0"});
+  Child launcher({runner}, {display, "BACKGAMMON_BACKEND=desktop", "ASAN_OPTIONS=detect_leaks=0"}, CaptureErrors::Yes);
   ASSERT_TRUE(launcher.Started());
   // SDL's dialog gives its title a property type that xdotool's name search cannot read, so the
   // top-level windows are listed and their titles read one by one (for at most 20 s).
   const std::string find =
       "for i in $(seq 200); do for w in $(xdotool search --maxdepth 1 --class ''); do "
       "[ \"$(xdotool getwindowname $w)\" = 'File not found' ] && echo $w && exit 0; done; sleep 0.1; done; exit 1";
-  ChildProcess search({"/bin/sh", "-c", find}, {display});
+  Child search({"/bin/sh", "-c", find}, {display});
   const std::string window = search.ReadLine(25000);
   ASSERT_FALSE(window.empty()) << "no window titled \"File not found\"; the launcher wrote: " << launcher.ReadErrors(100);
   EXPECT_EQ(launcher.Wait(200), -1) << "the launcher ended with its box open";
   // Xvfb runs no window manager: the box gets the keyboard only once it is focused.
-  ChildProcess key({"/usr/bin/timeout", "20", "/usr/bin/xdotool", "windowfocus", "--sync", window, "key", "Return"}, {display});
+  Child key({"/usr/bin/timeout", "20", "/usr/bin/xdotool", "windowfocus", "--sync", window, "key", "Return"}, {display});
   EXPECT_EQ(key.Wait(25000), 0);
   EXPECT_EQ(launcher.Wait(10000), 0);
 }
+
+#ifdef BACKGAMMON_PATH
+TEST_F(Launcher, StartsTheGameWhoseWindowAppears) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb (tools/install-deps.sh installs it)";
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool (tools/install-deps.sh installs it)";
+  // The game outlives the launcher; as the launcher's heir the test can wait for it.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
+  ASSERT_TRUE(xvfb.Started());
+  const std::string number = xvfb.ReadLine(10000);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = "DISPLAY=:" + number;
+
+  const std::string folder = (m_base / "game").string();
+  fs::create_directories(folder);
+  fs::create_directories(m_base / "home");
+  const std::string runner = PlaceLauncher(folder);
+  fs::copy_file(BACKGAMMON_PATH, folder + "/" + RUNNER_PROGRAM);
+  Child launcher({runner}, {display, "BACKGAMMON_BACKEND=desktop", "BACKGAMMON_WINDOW_SCALE=1",
+                            "BACKGAMMON_HOME=" + (m_base / "home").string(), "SDL_AUDIODRIVER=dummy",
+                            "ASAN_OPTIONS=detect_leaks=0"},
+                 CaptureErrors::Yes);
+  ASSERT_TRUE(launcher.Started());
+  EXPECT_EQ(launcher.Wait(10000), 0);
+
+  std::string window;
+  for (int waited = 0; window.empty() && waited < 20000; waited += 100) {
+    window = bg_test::RunCommand(display + " xdotool search --name '^Backgammon$' 2>/dev/null | head -1");
+    if (window.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(window.empty()) << "the game's window did not appear; stderr: " << launcher.ReadErrors(100);
+  const std::string pidText = bg_test::RunCommand(display + " xdotool getwindowpid " + window);
+  ASSERT_FALSE(pidText.empty());
+  const pid_t game = static_cast<pid_t>(std::stol(pidText));
+  ASSERT_EQ(kill(game, SIGTERM), 0);
+  int status = -1;
+  for (int waited = 0; waited < 10000 && waitpid(game, &status, WNOHANG) != game; waited += 10) usleep(10000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game did not end on SIGTERM";
+}
+#endif
 
 }  // namespace

@@ -27,16 +27,31 @@ extern char** environ;
 
 namespace bg_test {
 
-// A child process with its stdout read line by line.
+enum class CaptureErrors { No, Yes };
+
+// A child process with its stdout read line by line, and its stderr kept whole when asked
+// (otherwise it goes to the test's own).
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+        CaptureErrors captureErrors = CaptureErrors::No) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    int errs[2] = {-1, -1};
+    if (captureErrors == CaptureErrors::Yes && pipe(errs) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (errs[1] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, errs[1], 2);
+      posix_spawn_file_actions_addclose(&actions, errs[0]);
+      posix_spawn_file_actions_addclose(&actions, errs[1]);
+    }
     // The environment with `extraEnv` replacing variables of the same name.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -56,6 +71,10 @@ class Child {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     m_out = fds[0];
+    if (errs[1] >= 0) {
+      close(errs[1]);
+      m_err = errs[0];
+    }
   }
   ~Child() {
     if (m_pid > 0 && !m_reaped) {
@@ -63,7 +82,10 @@ class Child {
       waitpid(m_pid, nullptr, 0);
     }
     if (m_out >= 0) close(m_out);
+    if (m_err >= 0) close(m_err);
   }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
   bool Started() const { return m_pid > 0; }
   // The next line, or "" after `timeoutMs` of real time or at the end of the output.
   std::string ReadLine(int timeoutMs) {
@@ -109,10 +131,28 @@ class Child {
     return -1;
   }
   pid_t Pid() const { return m_pid; }
+  // What the child wrote to stderr (CaptureErrors::Yes), read until every writer closed it or
+  // `timeoutMs` passed; a program the child started may hold it open after the child ended.
+  std::string ReadErrors(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_err >= 0) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+      if (left <= 0) break;
+      pollfd p{m_err, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(m_err, buf, sizeof buf);
+      if (n <= 0) break;
+      m_errors.append(buf, static_cast<size_t>(n));
+    }
+    return m_errors;
+  }
 
  private:
   pid_t m_pid = -1;
   int m_out = -1;
+  int m_err = -1;
+  std::string m_errors;
   bool m_reaped = false;
   std::string m_buffer;
 };
