@@ -1,6 +1,7 @@
 // Starts the built launcher as a child process from copies in temporary folders: beside the
 // stub program, beside missing and broken programs, in folders at the path length limit, and
 // under Xvfb with its message box.
+#include "platform/test_outside_programs.h"
 #include "tools/testing/process_test_support.h"
 
 #include <fcntl.h>
@@ -230,8 +231,8 @@ TEST_F(Launcher, AFolderNameWithABackslashStartsNothing) {
 }
 
 TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb (tools/install-deps.sh installs it)";
-  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool (tools/install-deps.sh installs it)";
+  BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
+  BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
   Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
   ASSERT_TRUE(xvfb.Started());
   const std::string number = xvfb.ReadLine(10000);
@@ -259,8 +260,8 @@ TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
 
 #ifdef BACKGAMMON_PATH
 TEST_F(Launcher, StartsTheGameWhoseWindowAppears) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb (tools/install-deps.sh installs it)";
-  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool (tools/install-deps.sh installs it)";
+  BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
+  BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
   // The game outlives the launcher; as the launcher's heir the test can wait for it.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
