@@ -4,11 +4,7 @@
 #include "app/game_table_services.h"
 #include "app/k7_app.h"
 #include "app/k7_avatar_collector.h"
-#include "app/k7_message_box.h"
 #include "app/k7_options.h"
-#include "app/toolbar_game.h"
-#include "app/toolbar_menu.h"
-#include "controls/app_check_box.h"
 #include "controls/app_checker_image.h"
 #include "controls/app_rich_edit.h"
 #include "controls/app_shape_image.h"
@@ -22,17 +18,15 @@
 #include "framework/app_image_animation.h"
 #include "framework/app_text.h"
 #include "framework/lu_surface.h"
-#include "framework/lum_font_buffer.h"
 #include "framework/lum_app.h"
+#include "framework/lum_font_buffer.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "framework/lum_skin.h"
-#include "platform/clock.h"
 #include "platform/shell_notification.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
