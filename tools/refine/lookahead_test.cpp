@@ -40,15 +40,38 @@ TEST_F(LookaheadTest, EveryRollWinsOutright) {
     pos.board[kOnRoll][0] = 1;
     pos.board[kNotOnRoll][5] = c.otherHome;
     pos.board[kNotOnRoll][20] = c.otherInMoversHome;
-    Probabilities la, ro;
+    Probabilities la, ro, two, twoWide;
     LookaheadTarget(m_evaluator, pos, la);
     std::mt19937_64 rng(3);
     RolloutTarget(m_evaluator, pos, 36, 3, rng, ro);
+    TwoPlyTarget(m_evaluator, pos, 1, two);
+    TwoPlyTarget(m_evaluator, pos, 4, twoWide);
     for (int k = 0; k < 5; ++k) {
       EXPECT_FLOAT_EQ(la.p[k], c.expected.p[k]) << "lookahead output " << k;
       EXPECT_FLOAT_EQ(ro.p[k], c.expected.p[k]) << "rollout output " << k;
+      EXPECT_FLOAT_EQ(two.p[k], c.expected.p[k]) << "two-ply output " << k;
+      EXPECT_FLOAT_EQ(twoWide.p[k], c.expected.p[k]) << "two-ply (4 candidates) output " << k;
     }
   }
+}
+
+// The side on roll cannot finish, the other side bears its last checker off
+// with any roll: two ply sees the gammon (none off, none left in the winner's
+// home board) whatever the nets say, one ply only the nets' guess.
+TEST_F(LookaheadTest, TwoPlySeesTheReplyThatEndsTheGame) {
+  Position pos{};
+  pos.board[kOnRoll][12] = 15;
+  pos.board[kNotOnRoll][0] = 1;
+  const Probabilities gammonLoss{{0, 0, 0, 1, 0}};
+  for (int candidates : {1, 3}) {
+    SCOPED_TRACE(candidates);
+    Probabilities two;
+    TwoPlyTarget(m_evaluator, pos, candidates, two);
+    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(two.p[k], gammonLoss.p[k]) << "output " << k;
+  }
+  Probabilities one;
+  LookaheadTarget(m_evaluator, pos, one);
+  EXPECT_GT(one.p[kWin], 0.0f);  // the random nets' value of the position after each move
 }
 
 // One ply with the 36 first rolls once each is the lookahead: the rollout

@@ -2,11 +2,14 @@
 //
 //   refine collect --weights W --out FILE   self-play positions: contact ones sampled, every crashed one,
 //                                           more crashed ones from games continued from them; deduplicated
-//   refine label --weights W --in FILE --out FILE [--target lookahead|rollout]
-//                                           targets of each position (resumable: FILE.part grows)
+//   refine label --weights W --in FILE --out FILE [--target lookahead|twoply|rollout]
+//                                           targets of each position, appended to FILE.part in whole
+//                                           chunks; stops at --until or --count and resumes where it stopped
 //   refine train --weights W --data FILE[,FILE...] --out W2 [--net contact|crashed|both]
 //                                           the nets trained from W's on the targets; W2 is a full weights file
 //   refine stats --data FILE [--weights W]  counts by class, and W's error against the targets
+//   refine quality-set --weights W --out F  self-play positions with dice, every move valued by two-ply lookahead
+//   refine quality --weights W --set F      how often W's one-ply pick is the set's best move, equity given away
 #include "engine/encoders.h"
 #include "engine/evaluator.h"
 #include "engine/move_generator.h"
@@ -16,13 +19,17 @@
 #include "tools/endgame/race_rollout.h"
 #include "tools/endgame/sample_file.h"
 #include "tools/refine/lookahead.h"
+#include "tools/refine/move_quality.h"
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <string>
@@ -66,13 +73,6 @@ void PlayRandomMove(Position& pos, int d1, int d2, std::mt19937_64& rng) {
     return;
   }
   pos = lister.m_after[rng() % lister.m_after.size()];
-}
-
-uint64_t PositionKey(const Position& pos) {
-  uint64_t h = 1469598103934665603ull;
-  for (int s = 0; s < 2; ++s)
-    for (int i = 0; i < 25; ++i) h = (h ^ static_cast<uint64_t>(pos.board[s][i] + 1)) * 1099511628211ull;
-  return h;
 }
 
 const char* ClassName(PositionClass c) {
@@ -162,17 +162,43 @@ int CmdCollect(const CommandArgs& a) {
   return 0;
 }
 
+// The wall-clock deadline of --until: HH:MM (UTC, the next such time) or seconds since the epoch; 0: none.
+bool ParseDeadline(const std::string& s, std::time_t& deadline) {
+  deadline = 0;
+  if (s.empty()) return true;
+  int h = 0, m = 0;
+  char tail = 0;
+  if (std::sscanf(s.c_str(), "%d:%d%c", &h, &m, &tail) == 2 && h >= 0 && h < 24 && m >= 0 && m < 60) {
+    const std::time_t now = std::time(nullptr);
+    const std::time_t today = now - now % 86400;
+    deadline = today + h * 3600 + m * 60;
+    if (deadline <= now) deadline += 86400;
+    return true;
+  }
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (end == s.c_str() || *end != 0 || v <= 0) return false;
+  deadline = static_cast<std::time_t>(v);
+  return true;
+}
+
 int CmdLabel(const CommandArgs& a) {
   const std::string in = a.Get("in"), out = a.Get("out");
   NetSet set;
   std::vector<TrainingSample> positions;
   if (in.empty() || out.empty() || !set.Load(a.Get("weights")) || !ReadSampleFiles(in, positions)) return 2;
   const std::string target = a.Get("target", "lookahead");
-  if (target != "lookahead" && target != "rollout") return 2;
+  if (target != "lookahead" && target != "twoply" && target != "rollout") return 2;
   const int trials = static_cast<int>(a.Int("trials", 36));
   const int plies = static_cast<int>(a.Int("plies", 4));
+  const int candidates = static_cast<int>(a.Int("candidates", 1));
   const int threads = static_cast<int>(a.Int("threads", 6));
   const uint64_t seed = a.Int("seed", 1);
+  std::time_t deadline = 0;
+  if (!ParseDeadline(a.Get("until"), deadline)) {
+    std::fprintf(stderr, "refine: --until takes HH:MM (UTC) or seconds since the epoch\n");
+    return 2;
+  }
   // Take every k-th position from the first (a smaller set for the dearer targets).
   const size_t every = static_cast<size_t>(std::max<long long>(1, a.Int("every", 1)));
   const size_t limit = static_cast<size_t>(a.Int("limit", 1ll << 40));
@@ -180,34 +206,56 @@ int CmdLabel(const CommandArgs& a) {
   for (size_t i = 0; i < positions.size() && chosen.size() < limit; i += every) chosen.push_back(positions[i]);
   positions.clear();
   positions.shrink_to_fit();
-  // Resumes after the samples already in the part file.
+  // Resumes after the whole samples already in the part file (a run killed
+  // while writing leaves part of a sample at its end: cut off).
   const std::string part = out + ".part";
-  std::vector<TrainingSample> labelled;
-  if (FILE* f = std::fopen(part.c_str(), "rb")) {
-    std::fclose(f);
-    if (!ReadSampleFiles(part, labelled)) return 1;
-    std::fprintf(stderr, "label: resuming after %zu samples of %s\n", labelled.size(), part.c_str());
+  size_t startAt = 0;
+  std::error_code ec;
+  if (std::filesystem::exists(part, ec)) {
+    const uintmax_t bytes = std::filesystem::file_size(part, ec);
+    if (ec) return 1;
+    startAt = bytes / sizeof(TrainingSample);
+    if (bytes % sizeof(TrainingSample) != 0) {
+      std::filesystem::resize_file(part, startAt * sizeof(TrainingSample), ec);
+      if (ec) {
+        std::fprintf(stderr, "refine: cannot cut %s to whole samples\n", part.c_str());
+        return 1;
+      }
+      std::fprintf(stderr, "label: cut a partly written sample off the end of %s\n", part.c_str());
+    }
+    std::fprintf(stderr, "label: resuming after %zu samples of %s\n", startAt, part.c_str());
   }
+  // --count: stop once the part file holds this many samples.
+  const size_t stopAt = std::min(chosen.size(), static_cast<size_t>(a.Int("count", 1ll << 40)));
   FILE* f = std::fopen(part.c_str(), "ab");
   if (!f) {
     std::fprintf(stderr, "refine: cannot append to %s\n", part.c_str());
     return 1;
   }
-  const size_t round = static_cast<size_t>(threads) * 1024;
+  // A chunk is written whole or not at all; the dearer targets use smaller chunks.
+  const size_t chunk = static_cast<size_t>(
+      std::max<long long>(1, a.Int("chunk", target == "lookahead" ? threads * 1024ll : threads * 64ll)));
   std::vector<TrainingSample> batch;
   const auto t0 = Clock::now();
-  const size_t startAt = labelled.size();
-  for (size_t from = startAt; from < chosen.size(); from += round) {
-    const size_t to = std::min(chosen.size(), from + round);
+  std::atomic<bool> late{false};
+  auto pastDeadline = [&] {
+    if (deadline != 0 && std::time(nullptr) >= deadline) late = true;
+    return late.load();
+  };
+  size_t to = startAt;
+  for (size_t from = startAt; from < stopAt && !pastDeadline(); from += chunk) {
+    to = std::min(stopAt, from + chunk);
     batch.assign(chosen.begin() + from, chosen.begin() + to);
     auto work = [&](int t) {
       CubelessEvaluator evaluator(set.ptrs[0], set.ptrs[1], set.ptrs[2], set.ptrs[3]);
       std::mt19937_64 rng(seed * 1000003ull + from + t);
-      for (size_t i = t; i < batch.size(); i += threads) {
+      for (size_t i = t; i < batch.size() && !pastDeadline(); i += threads) {
         const Position pos = SamplePosition(batch[i]);
         Probabilities p;
         if (target == "lookahead")
           LookaheadTarget(evaluator, pos, p);
+        else if (target == "twoply")
+          TwoPlyTarget(evaluator, pos, candidates, p);
         else
           RolloutTarget(evaluator, pos, trials, plies, rng, p);
         batch[i] = MakeSample(pos, p);
@@ -217,25 +265,36 @@ int CmdLabel(const CommandArgs& a) {
     for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
     work(0);
     for (std::thread& th : pool) th.join();
+    if (late) {
+      to = from;  // the unfinished chunk is dropped
+      break;
+    }
     if (std::fwrite(batch.data(), sizeof(TrainingSample), batch.size(), f) != batch.size() || std::fflush(f) != 0) {
       std::fprintf(stderr, "refine: cannot write %s\n", part.c_str());
       std::fclose(f);
       return 1;
     }
     const double s = Seconds(t0);
-    std::fprintf(stderr, "\rlabel: %zu / %zu positions, %.0f / s, %.0f s left   ", to, chosen.size(),
-                 (to - startAt) / s, (chosen.size() - to) / ((to - startAt) / s));
+    std::fprintf(stderr, "\rlabel: %zu / %zu positions, %.1f / s, %.0f s left   ", to, stopAt, (to - startAt) / s,
+                 (stopAt - to) / ((to - startAt) / s));
   }
   std::fclose(f);
   std::fprintf(stderr, "\n");
+  const double secs = Seconds(t0);
+  std::string kind = target;
+  if (target == "rollout") kind += " (" + std::to_string(trials) + " trials, " + std::to_string(plies) + " plies)";
+  if (target == "twoply") kind += " (" + std::to_string(candidates) + " candidates)";
+  std::printf("label: %zu new positions, %s targets, in %.0f s (%.1f / s on %d threads); %zu of %zu done\n",
+              to - startAt, kind.c_str(), secs, secs > 0 ? (to - startAt) / secs : 0.0, threads, to, chosen.size());
+  if (to < chosen.size()) {
+    std::printf("label: stopped; %s holds the finished chunks, the same command resumes\n", part.c_str());
+    return 0;
+  }
   if (std::rename(part.c_str(), out.c_str()) != 0) {
     std::fprintf(stderr, "refine: cannot rename %s to %s\n", part.c_str(), out.c_str());
     return 1;
   }
-  std::printf("label: %zu positions, %s targets%s, in %.0f s, %s\n", chosen.size(), target.c_str(),
-              target == "rollout" ? (" (" + std::to_string(trials) + " trials, " + std::to_string(plies) + " plies)").c_str()
-                                  : "",
-              Seconds(t0), out.c_str());
+  std::printf("label: complete, %s\n", out.c_str());
   return 0;
 }
 
@@ -350,16 +409,110 @@ int CmdStats(const CommandArgs& a) {
   return 0;
 }
 
+// Positions from self-play (the first 0-4 moves random), contact and crashed
+// ones with probability --share, each with random dice and at least two
+// distinct results, every move valued by two-ply lookahead. Games are
+// numbered and seeded by their number, so the set does not depend on the threads.
+int CmdQualitySet(const CommandArgs& a) {
+  const std::string out = a.Get("out");
+  NetSet set;
+  if (out.empty() || !set.Load(a.Get("weights"))) return 2;
+  const size_t wanted = static_cast<size_t>(a.Int("positions", 4000));
+  const int threads = static_cast<int>(a.Int("threads", 6));
+  const double share = a.Real("share", 0.1);
+  const int randomPlies = static_cast<int>(a.Int("random-plies", 4));
+  const uint64_t seed = a.Int("seed", 1);
+  std::mutex mutex;  // guards byGame, found
+  std::map<long long, std::vector<QualityPosition>> byGame;
+  std::atomic<size_t> found{0};
+  std::atomic<long long> next{0};
+  auto work = [&]() {
+    CubelessEvaluator evaluator(set.ptrs[0], set.ptrs[1], set.ptrs[2], set.ptrs[3]);
+    for (long long g; found.load() < wanted && (g = next.fetch_add(1)) >= 0;) {
+      std::mt19937_64 rng(seed * 1000003ull + static_cast<uint64_t>(g));
+      std::uniform_real_distribution<double> coin(0.0, 1.0);
+      const int opening = static_cast<int>(rng() % (randomPlies + 1));
+      Position pos = StartingPosition();
+      std::vector<QualityPosition> mine;
+      for (int turn = 0; turn < 10000; ++turn) {
+        const PositionClass cls = ClassifyPosition(pos);
+        if (cls == Race || cls == Bearoff) break;
+        const int d1 = static_cast<int>(rng() % 6) + 1, d2 = static_cast<int>(rng() % 6) + 1;
+        if (turn >= opening && coin(rng) < share) {
+          QualityPosition q = ValueMoves(evaluator, pos, d1, d2);
+          if (q.keys.size() >= 2) mine.push_back(std::move(q));
+        }
+        if (turn < opening)
+          PlayRandomMove(pos, d1, d2, rng);
+        else
+          PlayBestMove(evaluator, pos, d1, d2);
+        if (CheckersInPlay(pos.board[0]) == 0) break;
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      found += mine.size();
+      byGame[g] = std::move(mine);
+    }
+  };
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (std::thread& t : pool) t.join();
+  std::vector<QualityPosition> all;
+  long long games = 0;
+  for (auto& [g, list] : byGame) {
+    if (all.size() >= wanted) break;
+    ++games;
+    for (QualityPosition& q : list)
+      if (all.size() < wanted) all.push_back(std::move(q));
+  }
+  if (!WriteQualitySet(out, all)) {
+    std::fprintf(stderr, "refine: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("quality-set: %zu positions from %lld games in %.0f s, %s\n", all.size(), games, Seconds(t0),
+              out.c_str());
+  return 0;
+}
+
+// How often the advanced level's pick is the set's best move and the equity it gives away, by class.
+int CmdQuality(const CommandArgs& a) {
+  std::vector<QualityPosition> positions;
+  NetSet set;
+  if (!set.Load(a.Get("weights")) || !ReadQualitySet(a.Get("set"), positions)) return 2;
+  CubelessEvaluator evaluator(set.ptrs[0], set.ptrs[1], set.ptrs[2], set.ptrs[3]);
+  QualityScore all, byClass[kPositionClasses];
+  for (const QualityPosition& q : positions) {
+    QualityScore one;
+    ScorePick(evaluator, q, one);
+    all.Add(one);
+    byClass[ClassifyPosition(q.pos)].Add(one);
+  }
+  auto line = [](const char* name, const QualityScore& s) {
+    std::printf("  %s: %lld positions, best move %.4f, equity given away %.5f +- %.5f a move", name, s.positions,
+                s.AgreedShare(), s.MeanLoss(), s.LossError());
+    if (s.unknown) std::printf(", %lld picks not in the set", s.unknown);
+    std::printf("\n");
+  };
+  std::printf("quality of %s on %s:\n", a.Get("weights").c_str(), a.Get("set").c_str());
+  line("all", all);
+  line("contact", byClass[Contact]);
+  line("crashed", byClass[Crashed]);
+  return 0;
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: refine collect --weights W --out FILE [--games N] [--contact-share S] [--random-plies N]\n"
                "                      [--bad-share S] [--bad-noise P] [--branch-share S]\n"
-               "       refine label --weights W --in FILE --out FILE [--target lookahead|rollout] [--trials N]\n"
-               "                    [--plies N] [--every K] [--limit N]\n"
+               "       refine label --weights W --in FILE --out FILE [--target lookahead|twoply|rollout]\n"
+               "                    [--candidates N] [--trials N] [--plies N] [--every K] [--limit N]\n"
+               "                    [--chunk N] [--count N] [--until HH:MM|EPOCH]\n"
                "       refine train --weights W --data FILE[,FILE...] --out W2 [--net contact|crashed|both]\n"
                "                    [--epochs N] [--rate R] [--final-rate R] [--batch N] [--hidden-rate F]\n"
                "                    [--loss squared] [--holdout-every K]\n"
                "       refine stats --data FILE[,FILE...] [--weights W]\n"
+               "       refine quality-set --weights W --out FILE [--positions N] [--share P] [--random-plies N]\n"
+               "       refine quality --weights W --set FILE\n"
                "every command takes --threads N (default 6) and --seed N\n");
 }
 
@@ -377,6 +530,8 @@ int main(int argc, char** argv) {
   else if (cmd == "label") rc = CmdLabel(args);
   else if (cmd == "train") rc = CmdTrain(args);
   else if (cmd == "stats") rc = CmdStats(args);
+  else if (cmd == "quality-set") rc = CmdQualitySet(args);
+  else if (cmd == "quality") rc = CmdQuality(args);
   if (rc == 2) Usage();
   return rc;
 }
