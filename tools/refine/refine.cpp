@@ -8,6 +8,7 @@
 //   refine train --weights W --data FILE[,FILE...] --out W2 [--net contact|crashed|both]
 //                                           the nets trained from W's on the targets; W2 is a full weights file
 //   refine stats --data FILE [--weights W]  counts by class, and W's error against the targets
+//   refine disagree --a F1 --b F2 --out F   the positions whose targets differ most between two files
 //   refine quality-set --weights W --out F  self-play positions with dice, every move valued by two-ply lookahead
 //   refine quality --weights W --set F      how often W's one-ply pick is the set's best move, equity given away
 #include "engine/encoders.h"
@@ -34,6 +35,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -409,6 +411,46 @@ int CmdStats(const CommandArgs& a) {
   return 0;
 }
 
+// The positions whose targets in two files differ most in cubeless equity
+// (the first file's targets kept): where the dearer rollouts pay most.
+int CmdDisagree(const CommandArgs& a) {
+  const std::string out = a.Get("out");
+  std::vector<TrainingSample> first, second;
+  if (out.empty() || !ReadSampleFiles(a.Get("a"), first) || !ReadSampleFiles(a.Get("b"), second)) return 2;
+  const size_t count = static_cast<size_t>(a.Int("count", 20000));
+  std::unordered_map<uint64_t, float> equityOf;
+  equityOf.reserve(second.size());
+  auto equity = [](const TrainingSample& s) {
+    Probabilities p;
+    std::copy(s.target, s.target + kOutputs, p.p);
+    return CubelessEquity(p);
+  };
+  for (const TrainingSample& s : second) equityOf[PositionKey(SamplePosition(s))] = equity(s);
+  std::vector<std::pair<float, size_t>> gaps;
+  for (size_t i = 0; i < first.size(); ++i) {
+    const auto at = equityOf.find(PositionKey(SamplePosition(first[i])));
+    if (at != equityOf.end()) gaps.emplace_back(std::fabs(equity(first[i]) - at->second), i);
+  }
+  const size_t n = std::min(count, gaps.size());
+  std::partial_sort(gaps.begin(), gaps.begin() + n, gaps.end(), [](const auto& x, const auto& y) {
+    return x.first > y.first || (x.first == y.first && x.second < y.second);
+  });
+  std::vector<size_t> picked;
+  for (size_t i = 0; i < n; ++i) picked.push_back(gaps[i].second);
+  std::sort(picked.begin(), picked.end());  // file order: held-out blocks stay whole games
+  std::vector<TrainingSample> kept;
+  for (size_t i : picked) kept.push_back(first[i]);
+  if (!WriteSampleFile(out, kept)) {
+    std::fprintf(stderr, "refine: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  double mean = 0;
+  for (size_t i = 0; i < n; ++i) mean += gaps[i].first;
+  std::printf("disagree: %zu positions in both files, the %zu farthest apart (mean %.4f, least %.4f) to %s\n",
+              gaps.size(), n, n ? mean / n : 0.0, n ? gaps[n - 1].first : 0.0, out.c_str());
+  return 0;
+}
+
 // Positions from self-play (the first 0-4 moves random), contact and crashed
 // ones with probability --share, each with random dice and at least two
 // distinct results, every move valued by two-ply lookahead. Games are
@@ -511,6 +553,7 @@ void Usage() {
                "                    [--epochs N] [--rate R] [--final-rate R] [--batch N] [--hidden-rate F]\n"
                "                    [--loss squared] [--holdout-every K]\n"
                "       refine stats --data FILE[,FILE...] [--weights W]\n"
+               "       refine disagree --a FILE --b FILE --out FILE [--count N]\n"
                "       refine quality-set --weights W --out FILE [--positions N] [--share P] [--random-plies N]\n"
                "       refine quality --weights W --set FILE\n"
                "every command takes --threads N (default 6) and --seed N\n");
@@ -530,6 +573,7 @@ int main(int argc, char** argv) {
   else if (cmd == "label") rc = CmdLabel(args);
   else if (cmd == "train") rc = CmdTrain(args);
   else if (cmd == "stats") rc = CmdStats(args);
+  else if (cmd == "disagree") rc = CmdDisagree(args);
   else if (cmd == "quality-set") rc = CmdQualitySet(args);
   else if (cmd == "quality") rc = CmdQuality(args);
   if (rc == 2) Usage();
