@@ -8,6 +8,7 @@
 //   refine train --weights W --data FILE[,FILE...] --out W2 [--net contact|crashed|both]
 //                                           the nets trained from W's on the targets; W2 is a full weights file
 //   refine stats --data FILE [--weights W]  counts by class, and W's error against the targets
+//   refine merge --data F1,F2.. --out F     one sample a position, later files' targets replacing earlier ones
 //   refine disagree --a F1 --b F2 --out F   the positions whose targets differ most between two files
 //   refine quality-set --weights W --out F  self-play positions with dice, every move valued by two-ply lookahead
 //   refine quality --weights W --set F      how often W's one-ply pick is the set's best move, equity given away
@@ -411,6 +412,41 @@ int CmdStats(const CommandArgs& a) {
   return 0;
 }
 
+// One sample a position: the targets of a later file replace those of an
+// earlier one (deeper targets over shallower), in the order positions first appear.
+int CmdMerge(const CommandArgs& a) {
+  const std::string out = a.Get("out"), data = a.Get("data");
+  if (out.empty() || data.empty()) return 2;
+  std::vector<TrainingSample> merged;
+  std::unordered_map<uint64_t, size_t> at;
+  size_t start = 0;
+  while (start <= data.size()) {
+    const size_t comma = data.find(',', start);
+    const std::string path = data.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::vector<TrainingSample> file;
+    if (!ReadSampleFiles(path, file)) return 2;
+    size_t replaced = 0;
+    for (const TrainingSample& s : file) {
+      const auto [it, fresh] = at.emplace(PositionKey(SamplePosition(s)), merged.size());
+      if (fresh) {
+        merged.push_back(s);
+      } else {
+        merged[it->second] = s;
+        ++replaced;
+      }
+    }
+    std::printf("merge: %s, %zu samples, %zu of them replace earlier targets\n", path.c_str(), file.size(), replaced);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (!WriteSampleFile(out, merged)) {
+    std::fprintf(stderr, "refine: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("merge: %zu positions to %s\n", merged.size(), out.c_str());
+  return 0;
+}
+
 // The positions whose targets in two files differ most in cubeless equity
 // (the first file's targets kept): where the dearer rollouts pay most.
 int CmdDisagree(const CommandArgs& a) {
@@ -553,6 +589,7 @@ void Usage() {
                "                    [--epochs N] [--rate R] [--final-rate R] [--batch N] [--hidden-rate F]\n"
                "                    [--loss squared] [--holdout-every K]\n"
                "       refine stats --data FILE[,FILE...] [--weights W]\n"
+               "       refine merge --data FILE,FILE[,FILE...] --out FILE\n"
                "       refine disagree --a FILE --b FILE --out FILE [--count N]\n"
                "       refine quality-set --weights W --out FILE [--positions N] [--share P] [--random-plies N]\n"
                "       refine quality --weights W --set FILE\n"
@@ -574,6 +611,7 @@ int main(int argc, char** argv) {
   else if (cmd == "train") rc = CmdTrain(args);
   else if (cmd == "stats") rc = CmdStats(args);
   else if (cmd == "disagree") rc = CmdDisagree(args);
+  else if (cmd == "merge") rc = CmdMerge(args);
   else if (cmd == "quality-set") rc = CmdQualitySet(args);
   else if (cmd == "quality") rc = CmdQuality(args);
   if (rc == 2) Usage();
