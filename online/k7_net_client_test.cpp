@@ -1,6 +1,8 @@
 // Tests of the club-message builders: type, priority and the bytes of every part.
 #include "online/k7_net_client.h"
 
+#include "app/k7_test_app.h"
+#include "app/wnd_compositor.h"
 #include "framework/lu_surface.h"
 #include "framework/lum_test_app.h"
 #include "online/payload_headers.h"
@@ -170,6 +172,58 @@ TEST_F(K7NetClientTest, AvatarGoesAsPictureOnlyForAnOwn68x50PictureIn24Bits) {
       EXPECT_EQ(parts, (std::vector<std::string>{T(""), T("2"), T(std::to_string(c.relayedIndex).c_str())}));
     }
   }
+}
+
+// A screen that stands for the online game screen.
+class GameScreen : public WndCompositor {
+ public:
+  GameScreen() : WndCompositor(2, 0, 0, 240, 320, nullptr) {}
+};
+
+int g_storeStage = 0;
+int StoreStage() {
+  return g_storeStage;
+}
+
+TEST(K7NetClientCloseTest, AnnouncesGoingOfflineWhileAStoredGameWaitsElseLogsOut) {
+  K7TestApp app;
+  K7NetClient::SetStoreStageReader(&StoreStage);
+  struct Case {
+    const char* name;
+    BYTE storing;
+    bool gameScreen;
+    int stage;
+    bool announced;
+  } cases[] = {
+      {"not storing", 0, false, 0, false},
+      {"stored game, no game screen", 1, false, 0, true},
+      {"stored game waiting at the table", 1, true, 2, true},
+      {"storing under way", 1, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.SetStoring(c.storing);
+    g_storeStage = c.stage;
+    delete app.SetGameScreen(c.gameScreen ? new GameScreen() : nullptr);
+    FakeNetLog log;
+    {
+      TestK7Client client(nullptr, new FakeNetClient(&log));
+      EXPECT_TRUE(client.Close(true));
+    }
+    if (c.announced) {
+      ASSERT_EQ(log.sent.size(), 1u);
+      EXPECT_EQ(log.sent[0]->GetType(), 123);
+      EXPECT_EQ(log.sent[0]->GetPriority(), 3);
+      EXPECT_EQ(PartsOf(*log.sent[0]), (std::vector<std::string>{T("4"), T("0")}));
+      EXPECT_EQ(log.closes, std::vector<bool>{false});  // the transport keeps its stores
+    } else {
+      EXPECT_TRUE(log.sent.empty());  // a logout (no transport client of ours here: nothing sent)
+      EXPECT_EQ(log.closes, std::vector<bool>{true});
+    }
+  }
+  delete app.SetGameScreen(nullptr);
+  app.SetStoring(0);
+  K7NetClient::SetStoreStageReader(nullptr);
 }
 
 }  // namespace

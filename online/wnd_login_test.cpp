@@ -13,9 +13,11 @@
 #include "online/online_session.h"
 #include "online/testing/login_driver.h"
 #include "online/update_download.h"
+#include "platform/kernel.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "transport/base64.h"
+#include "transport/net_message.h"
 #include "transport/testing/test_peer.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +336,116 @@ TEST_F(WndLoginTest, StoredGameIsNotOfferedInAModalRunOrWhenOutOfRange) {
     EXPECT_EQ(m_app.GetStoring(), std::string(seat) == "2" ? 1 : 0);
     OnlineSession::Drop();
   }
+}
+
+// A login screen opened with no owner, as the main menu opens it; it notes its deletion.
+class NotingLogin : public WndLogin {
+ public:
+  explicit NotingLogin(bool* deleted) : WndLogin(nullptr), m_deleted(deleted) {}
+  ~NotingLogin() override { *m_deleted = true; }
+
+ private:
+  bool* m_deleted;
+};
+
+StoredGameReply g_restored;
+int g_restoreCalls = 0;
+bool RestoreForTest(const StoredGameReply& reply) {
+  g_restored = reply;
+  ++g_restoreCalls;
+  return true;
+}
+
+class WndLoginStoredGameTest : public WndLoginTest {
+ protected:
+  void SetUp() override {
+    WndLoginTest::SetUp();
+    g_restoreCalls = 0;
+    OnlineSession::SetStoredGameOpener(&RestoreForTest);
+    m_peer.SetLoginReplyParts({"1", "", "", "32", "", "0", "32", "0"});
+    responder = [](const PeerEvent& event) -> std::vector<std::string> {
+      if (event.type == 22) return {TestPeer::Body(22, {"1", "1,alice,2,bob", "", "1", "77", "2", "5", "3", "10", "1"})};
+      return Standard(event);
+    };
+    RememberNamedLogin(u"alice", u"pw");
+  }
+  void TearDown() override {
+    OnlineSession::SetStoredGameOpener(nullptr);
+    WndLoginTest::TearDown();
+  }
+  // NEXT on a login screen opened as the active screen; true when the screen was deleted
+  // from the message loop afterwards (never during the flow itself).
+  bool RunOpenLogin() {
+    bool deleted = false;
+    auto* login = new NotingLogin(&deleted);
+    login->Open();
+    login->OnNextClicked(&m_app, nullptr, LUMN_CLICKED);
+    EXPECT_FALSE(deleted);
+    m_app.Pump();
+    if (!deleted) {
+      login->Close();
+      delete login;
+      return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(WndLoginStoredGameTest, PlayingOutTheStoredGameHandsItToTheGameScreen) {
+  answers.push_back({u"Would you like to play out last stored game?", IDYES});
+  EXPECT_TRUE(RunOpenLogin());
+  ASSERT_EQ(g_restoreCalls, 1);
+  EXPECT_EQ(g_restored.localSeat, 1);
+  EXPECT_EQ(g_restored.tableId, 77);
+  EXPECT_EQ(g_restored.gameType, 2);
+  EXPECT_EQ(g_restored.matchPoints, 5);
+  EXPECT_EQ(g_restored.timerKind, 3);
+  EXPECT_EQ(g_restored.stake, 10);
+  EXPECT_EQ(m_app.GetStoring(), 1);
+  EXPECT_NE(OnlineSession::Client(), nullptr);
+}
+
+TEST_F(WndLoginStoredGameTest, DecliningKeepsOrGivesUpTheGame) {
+  struct Case {
+    const char* name;
+    int giveUp;
+    bool leaveSent;
+    bool deleted;  // gone to the next screen (the main menu, with no lobby here)
+  } cases[] = {{"kept for later", IDNO, false, false}, {"given up", IDYES, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t leaves = Sent(5).size();
+    answers.push_back({u"Would you like to play out last stored game?", IDNO});
+    answers.push_back({u"If you cancel now the stored game will not be accessible", c.giveUp});
+    EXPECT_EQ(RunOpenLogin(), c.deleted);
+    EXPECT_EQ(Sent(5).size(), leaves + (c.leaveSent ? 1 : 0));
+    EXPECT_EQ(g_restoreCalls, 0);
+    EXPECT_NE(OnlineSession::Client(), nullptr);  // kept in both cases
+    OnlineSession::Drop();
+  }
+}
+
+TEST_F(WndLoginStoredGameTest, ConnectionLostDuringTheQuestion) {
+  // The server drops the session while the question is open; the error ends it.
+  answers.push_back({u"Would you like to play out last stored game?", LoginDriver::kLeaveOpen, [this] {
+                       auto close = std::make_unique<NetMessage>();
+                       close->SetType(0);
+                       close->GetDataList().AddText("2");
+                       m_peer.SendData(*close);
+                     }});
+  answers.push_back({u"Connection  lost  unable  to  restore.", IDOK});
+  EXPECT_FALSE(RunOpenLogin());
+  EXPECT_EQ(OnlineSession::Client(), nullptr);
+  EXPECT_EQ(g_restoreCalls, 0);
+}
+
+TEST_F(WndLoginTest, AScreenGoingAwayIsNoLongerTheListener) {
+  {
+    WndLogin login(nullptr);
+    ASSERT_NE(OnlineSession::Client(), nullptr);
+    EXPECT_EQ(OnlineSession::Client()->GetListener(), &login);
+  }
+  EXPECT_EQ(OnlineSession::Client()->GetListener(), nullptr);
 }
 
 // The update of 4000 bytes in three chunks, served with a repeat and a gap.

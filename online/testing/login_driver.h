@@ -35,7 +35,9 @@ class OwnerScreen : public WndCompositor {
 
 class LoginDriver {
  public:
-  // A box whose text holds `text` is ended with `result` (after `before` ran).
+  // A box whose text holds `text` is ended with `result` (after `before` ran); with kLeaveOpen
+  // only `before` runs and the box stays for the network to end.
+  static constexpr int kLeaveOpen = -1000000;
   struct Answer {
     std::u16string text;
     int result;
@@ -93,7 +95,7 @@ class LoginDriver {
       const int result = answers.front().result;
       if (answers.front().before) answers.front().before();
       answers.pop_front();
-      box->EndModal(result, true);
+      if (result != kLeaveOpen) box->EndModal(result, true);
     }
   }
 
