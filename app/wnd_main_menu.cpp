@@ -147,8 +147,21 @@ int WndMainMenu::OnPlayDeviceClicked(LumApp*, LumComponent*, int) {
 }
 
 int WndMainMenu::OnPlayOnlineClicked(LumApp*, LumComponent*, int) {
-  // Online play is not built yet: the button only clicks.
   ShellUi::PlayClick();
+  if (!ConfirmNewGame()) return 1;
+  K7App* app = ShellUi::App();
+  if (app == nullptr) return 1;
+  // The old connection, game and game screen go; the login screen makes a new connection.
+  if (Lum::INetAdapter* client = app->SetNetClient(nullptr)) {
+    client->Close(false);
+    delete client;
+  }
+  delete app->SetGame(nullptr);
+  delete app->SetGameScreen(nullptr);
+  WndCompositor* login = K7App::CreateLoginScreen();
+  if (login == nullptr) return 1;
+  Close();
+  login->Open();
   return 1;
 }
 

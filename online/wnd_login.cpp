@@ -194,18 +194,19 @@ void WndLogin::Build() {
   AddComponent(2, titleBar);
   auto* title = new AppText(kTitle, 0, 0, 240, 28, this);
   title->SetFont(Font("Title"));
-  title->SetAlignment(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  title->SetAlignment(DT_CENTER | DT_VCENTER);
   title->SetText(u"LOGIN");
   AddComponent(5, title);
   const std::u16string warning = LoadText(IDS_WARNING);
-  auto* warningText = new AppText(kWarning, 14, 188, 216, 30, this);
+  // Four lines high (not two), so that the whole warning shows in our font.
+  auto* warningText = new AppText(kWarning, 14, 188, 216, 56, this);
   warningText->SetFont(Font("Warning"));
-  warningText->SetAlignment(DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  warningText->SetAlignment(DT_CENTER | DT_VCENTER);
   warningText->SetText(warning.c_str());
   AddComponent(3, warningText);
   m_cellularWarning = new AppText(kCellularWarning, 24, 219, 196, 30, this);
   m_cellularWarning->SetFont(Font("Warning"));
-  m_cellularWarning->SetAlignment(DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  m_cellularWarning->SetAlignment(DT_CENTER | DT_VCENTER);
   m_cellularWarning->SetText(warning.c_str());
   AddComponent(4, m_cellularWarning);
 
@@ -220,7 +221,7 @@ void WndLogin::Build() {
   const POINT guestAt = MainPosition("wndLoginGuest", POINT{86, 93});
   const SIZE guestSize = ImageSize(MainImage("wndLoginGuest"), SIZE{53, 21});
   m_guestButton = MakeButton(kGuest, guestAt.x, guestAt.y, guestSize.cx, guestSize.cy, "wndLoginGuest",
-                             "wndLoginGuestPushed", smallFonts, u"GUEST", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                             "wndLoginGuestPushed", smallFonts, u"GUEST", DT_CENTER | DT_VCENTER,
                              this);
   m_guestButton->SetHandler(this, &Handler<&WndLogin::OnGuestClicked>);
   AddComponent(2, m_guestButton);

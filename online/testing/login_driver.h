@@ -90,7 +90,10 @@ class LoginDriver {
     auto* box = dynamic_cast<K7MessageBox*>(GetTopmostScreen());
     if (box == nullptr || !box->IsRunning()) return;
     const std::u16string text = box->GetText();
-    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    if (seen.empty() || seen.back() != text) {
+      seen.push_back(text);
+      if (onNewBox) onNewBox(box);
+    }
     if (!answers.empty() && text.find(answers.front().text) != std::u16string::npos) {
       const int result = answers.front().result;
       if (answers.front().before) answers.front().before();
@@ -107,6 +110,7 @@ class LoginDriver {
 
   std::deque<Answer> answers;
   std::vector<std::u16string> seen;
+  std::function<void(K7MessageBox*)> onNewBox;  // a box that opened or changed its text
   bool timedOut = false;
 
  private:
