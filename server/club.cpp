@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/opponent.h"
 #include "engine/player.h"
@@ -44,6 +47,30 @@ constexpr size_t kFragmentChars = 2048;
 constexpr int kMaxBinaryFragments = 12;
 constexpr size_t kAvatarPayload = 40 + 68 * 50 * 3;
 constexpr size_t kMaxVoice = 16 * 1024;
+constexpr size_t kUpdateChunk = 1536;
+constexpr size_t kMaxPicture = 64 * 1024;
+constexpr size_t kMaxPictures = 500;
+constexpr size_t kMaxUpdate = 64 * 1024 * 1024;
+
+bool ValidPictureName(const std::string& name) {
+  if (name.empty() || name.size() > 40) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ReadFile(const std::filesystem::path& path, size_t limit, std::string* out) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  if (error || size > limit) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  *out = bytes.str();
+  return static_cast<bool>(in) || in.eof();
+}
 
 std::string Hex(const unsigned char* bytes, size_t count) {
   static const char* const kDigits = "0123456789abcdef";
@@ -421,10 +448,10 @@ void Club::FinishLogin(const LoginRequest& request, const LoginOutcome& outcome)
   Session& s = *session;
   m_sessions[key] = std::move(session);
 
-  std::string update;
-  std::string updateSha;
-  std::string updateSize = "0";
-  std::string chunks = "0";
+  std::string update = m_update.empty() ? std::string() : m_config.updateFile;
+  std::string updateSha = m_updateSha;
+  std::string updateSize = std::to_string(m_update.size());
+  std::string chunks = std::to_string(m_update.empty() ? 0 : (m_update.size() + kUpdateChunk - 1) / kUpdateChunk);
   WireMessage reply = MakeMessage(kLogin, {"1", outcome.guestId.empty() ? std::string() : ToBase64(outcome.guestId), update,
                                            std::to_string(m_config.latestVersion), updateSha, updateSize,
                                            std::to_string(m_config.minimumVersion), chunks});
@@ -513,15 +540,8 @@ void Club::Dispatch(Session& s, const WireMessage& received) {
     case kPlayNow: OnPlayNow(s); return;
     case kNotice: OnNotice(s, message); return;
     case kGame: OnGame(s, message); return;
-    case kPictures:
-      // No picture collection yet: the names list is empty and a picture is refused.
-      if (message.Part(0) == "1") {
-        Answer(s, MakeMessage(kPictures, {"2"}));
-      } else {
-        Verdict(s, false);
-      }
-      return;
-    case kUpdate: Answer(s, MakeMessage(kUpdate, {"0"})); return;
+    case kPictures: OnPictures(s, message); return;
+    case kUpdate: OnUpdate(s, message); return;
     case kStoredGame: OnStoredGameRequest(s, message); return;
     case kStore:
     case kStoreConfirm: OnStore(s, message); return;
@@ -1125,4 +1145,83 @@ void Club::SeatAtStoredGame(uint64_t sessionKey, const StoredGameRecord& record,
   Answer(s, MakeMessage(kStoredGame, {"1", seats, "", std::to_string(seat + 1), std::to_string(table->Id()), std::to_string(t.gameType),
                                       std::to_string(t.points), std::to_string(t.timer), std::to_string(t.stake), "1"}));
   AfterTableChange(table->Id());
+}
+
+// ---- Data folder ------------------------------------------------------------------------------
+
+bool Club::LoadDataFolder(std::string* error) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(m_config.dataDir) / "pictures";
+  std::error_code code;
+  if (fs::is_directory(folder, code)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+      if (m_pictures.size() >= kMaxPictures) break;
+      fs::path path = entry.path();
+      std::string name = path.stem().string();
+      std::string bytes;
+      if (path.extension() != ".bmp" || !entry.is_regular_file() || !ValidPictureName(name) || !ReadFile(path, kMaxPicture, &bytes) ||
+          bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0) {
+        LogWarn("picture skipped", {{"file", path.filename().string()}});
+        continue;
+      }
+      m_pictures[name] = bytes;
+    }
+  }
+  if (!m_config.updateFile.empty()) {
+    // Only a plain name inside the data folder: never a path that leaves it.
+    if (!ValidPictureName(fs::path(m_config.updateFile).stem().string()) || m_config.updateFile.find('/') != std::string::npos ||
+        m_config.updateFile.find("..") != std::string::npos) {
+      *error = "the update file must be a plain file name inside the data folder: " + m_config.updateFile;
+      return false;
+    }
+    if (!ReadFile(fs::path(m_config.dataDir) / m_config.updateFile, kMaxUpdate, &m_update) || m_update.empty()) {
+      *error = "cannot read the update file " + m_config.updateFile + " in " + m_config.dataDir;
+      return false;
+    }
+    m_updateSha = Sha256Hex(m_update);
+  }
+  LogInfo("data folder", {{"pictures", std::to_string(m_pictures.size())}, {"update", m_update.empty() ? "none" : m_config.updateFile}});
+  return true;
+}
+
+void Club::OnPictures(Session& s, const WireMessage& message) {
+  if (message.Part(0) == "1") {
+    // The names from part 1 to part 2, cut to one envelope.
+    const std::string& from = message.Part(1);
+    const std::string& to = message.Part(2);
+    WireMessage reply = MakeMessage(kPictures, {"2"});
+    size_t length = 40;
+    for (const auto& [name, bytes] : m_pictures) {
+      if ((!from.empty() && name < from) || (!to.empty() && name > to)) continue;
+      if (length + name.size() + 7 > kMaxListBody) break;
+      length += name.size() + 7;
+      reply.parts.push_back(name);
+    }
+    Answer(s, reply);
+    return;
+  }
+  auto picture = message.Part(0) == "3" ? m_pictures.find(message.Part(1)) : m_pictures.end();
+  if (picture == m_pictures.end()) {
+    Verdict(s, false);
+    return;
+  }
+  // The file as "4" fragments; the first one answers the request.
+  std::string text = ToBase64(picture->second);
+  int count = static_cast<int>(text.size() / kFragmentChars) + 1;
+  for (int i = 1; i <= count; ++i) {
+    size_t at = static_cast<size_t>(i - 1) * kFragmentChars;
+    std::string piece = at < text.size() ? text.substr(at, kFragmentChars) : std::string();
+    Answer(s, MakeMessage(kPictures, {"4", picture->first, std::to_string(i) + "/" + std::to_string(count), piece}));
+  }
+}
+
+void Club::OnUpdate(Session& s, const WireMessage& message) {
+  long chunk = 0;
+  long chunks = static_cast<long>((m_update.size() + kUpdateChunk - 1) / kUpdateChunk);
+  if (m_update.empty() || message.Part(0) != "1" || message.Part(1) != m_config.updateFile || !ReadInt(message.Part(2), 1, chunks, &chunk)) {
+    Answer(s, MakeMessage(kUpdate, {"0"}));
+    return;
+  }
+  size_t at = static_cast<size_t>(chunk - 1) * kUpdateChunk;
+  Answer(s, MakeMessage(kUpdate, {"2", m_config.updateFile, std::to_string(chunk), ToBase64(m_update.substr(at, kUpdateChunk))}));
 }

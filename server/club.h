@@ -46,6 +46,9 @@ class Club : public TableSink {
   void Sweep();
 
   size_t SessionCount() const { return m_sessions.size(); }
+  // Reads the data folder's pictures ("pictures/*.bmp") and the update file; false with a
+  // message when the update file is set but unusable.
+  bool LoadDataFolder(std::string* error);
 
   // TableSink.
   void Push(ClubTable& table, int seat, const WireMessage& message) override;
@@ -121,6 +124,8 @@ class Club : public TableSink {
   void OnRelay(Session& session, const WireMessage& message);
   void OnBinary(Session& session, const WireMessage& message);
   void OnNotice(Session& session, const WireMessage& message);
+  void OnPictures(Session& session, const WireMessage& message);
+  void OnUpdate(Session& session, const WireMessage& message);
   void OnGame(Session& session, const WireMessage& message);
   WireMessage JoinReply(const ClubTable& table, int seat) const;
   void SeatSession(Session& session, ClubTable& table, int seat);
@@ -150,6 +155,9 @@ class Club : public TableSink {
   std::set<int> m_robotQueued;            // tables whose computer seat is to act
   std::set<int> m_robotBusy;              // tables whose computer decision is being computed
   std::map<std::string, std::deque<int64_t>> m_loginTimes;  // "n:" name or "a:" address
+  std::map<std::string, std::string> m_pictures;  // name (without ".bmp") -> file bytes
+  std::string m_update;                          // the update file's bytes
+  std::string m_updateSha;                       // its SHA-256, hex
   std::string m_dummyHash;  // verified for unknown names, so that they take as long as a wrong password
   uint64_t m_nextSession = 1;
   int m_nextTable = 1;

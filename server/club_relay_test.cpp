@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 using namespace club_test;
@@ -189,6 +190,56 @@ TEST_F(ClubRelayTest, TunnelThroughTinyproxyWorks) {
   kill(proxy, SIGTERM);
   int status = 0;
   waitpid(proxy, &status, 0);
+}
+
+TEST_F(ClubRelayTest, VersionsUpdateAndPicturesFromTheDataFolder) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  m_data = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
+  std::string update;
+  for (int i = 0; i < 4000; ++i) update += static_cast<char>(i % 251);
+  std::ofstream(m_data + "/update.bin", std::ios::binary) << update;
+  std::string picture = "BM" + std::string(3000, '\x7f');
+  std::filesystem::create_directories(m_data + "/pictures");
+  std::ofstream(m_data + "/pictures/face1.bmp", std::ios::binary) << picture;
+  std::ofstream(m_data + "/pictures/notabmp.bmp", std::ios::binary) << "GIF89a";
+  ASSERT_TRUE(m_server.Start(m_data, {"--allow-registration", "1", "--latest-version", "40", "--minimum-version", "33",
+                                      "--update-file", "update.bin"}));
+  Player carol(m_server.Port());
+  ASSERT_TRUE(carol.Login("carol", "pw"));
+  Received reply;
+  for (const Received& r : carol.All()) {
+    if (r.type == 1) reply = r;
+  }
+  EXPECT_EQ(reply.Part(2), "update.bin");
+  EXPECT_EQ(reply.Part(3), "40");
+  EXPECT_EQ(reply.Part(4).size(), 64u) << "SHA-256 in hex";
+  EXPECT_EQ(reply.Part(5), "4000");
+  EXPECT_EQ(reply.Part(6), "33");
+  EXPECT_EQ(reply.Part(7), "3") << "chunks of 1536 bytes";
+  std::string joined;
+  for (int chunk = 1; chunk <= 3; ++chunk) {
+    carol.Send(9, {"1", "update.bin", std::to_string(chunk)});
+    Received got;
+    ASSERT_TRUE(carol.WaitMessage(9, "2", &got));
+    EXPECT_EQ(got.Part(2), std::to_string(chunk));
+    joined += got.Part(3);
+  }
+  EXPECT_EQ(joined, update);
+  carol.Send(9, {"1", "update.bin", "4"});
+  ASSERT_TRUE(carol.WaitMessage(9, "0")) << "no such chunk";
+  carol.Send(9, {"1", "../club.sqlite", "1"});
+  ASSERT_TRUE(carol.WaitMessage(9, "0")) << "only the update file";
+  carol.Send(8, {"1", "aaaaaaaaaaaaaaaaaaaa", "zzzzzzzzzzzzzzzzzzzzz"});
+  Received names;
+  ASSERT_TRUE(carol.WaitMessage(8, "2", &names));
+  EXPECT_EQ(names.parts, (std::vector<std::string>{"2", "face1"})) << "a file that is no BMP is not offered";
+  carol.Send(8, {"3", "face1"});
+  Received data;
+  ASSERT_TRUE(carol.WaitMessage(8, "4", &data));
+  EXPECT_EQ(data.Part(1), "face1");
+  EXPECT_EQ(data.Part(3), picture);
+  carol.Send(8, {"3", "../update"});
+  ASSERT_TRUE(carol.WaitVerdict(false));
 }
 
 }  // namespace

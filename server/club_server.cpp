@@ -239,6 +239,8 @@ ClubServer::~ClubServer() {
   m_impl->moves.Stop();
 }
 
+bool ClubServer::LoadData(std::string* error) { return m_impl->club.LoadDataFolder(error); }
+
 bool ClubServer::Listen(std::string* error) {
   asio::error_code code;
   asio::ip::address address = asio::ip::make_address(m_impl->config.bindAddress, code);

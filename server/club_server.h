@@ -21,6 +21,8 @@ class ClubServer {
   ClubServer(const ClubServer&) = delete;
   ClubServer& operator=(const ClubServer&) = delete;
 
+  // Reads the data folder; false with a message when it is unusable.
+  bool LoadData(std::string* error);
   // Binds the club port; false with a message when it cannot.
   bool Listen(std::string* error);
   int Port() const { return m_port; }

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   if (parse.action == ConfigParse::Action::AddAccount) return AddAccount(*store, parse.accountName);
 
   ClubServer server(config, store.get());
-  if (!server.Listen(&error)) {
+  if (!server.LoadData(&error) || !server.Listen(&error)) {
     std::fprintf(stderr, "clubserver: %s\n", error.c_str());
     return 1;
   }
