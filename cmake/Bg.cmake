@@ -119,6 +119,7 @@ function(bg_add_fuzzers)
     target_link_libraries(fuzz_${name}_replay PRIVATE ${ARG_LIBS})
     add_test(NAME fuzz.${name}
       COMMAND /usr/bin/env BACKGAMMON_HOME=${home} BACKGAMMON_BACKEND=headless
+              LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/fuzz/lsan.supp:print_suppressions=0
               $<TARGET_FILE:fuzz_${name}_replay> ${dir}/corpus/${name} ${dir}/repro/${name})
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
     if(BG_FUZZ)
