@@ -21,6 +21,9 @@ mkdir -p "$logs"
 export BACKGAMMON_BACKEND=headless
 # The Ogg decoder library leaks a few bytes per stream it fails to open (outside our code).
 export LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0
+# One definition linked twice from the same source (the net objects, in libTransport.so and in
+# the online library) is not reported; definitions that differ still are.
+export ASAN_OPTIONS=detect_odr_violation=1
 # The targets' data folders (registry, trace files) in memory when possible: files are written
 # and synced on every input.
 homes=$build/fuzz-home
@@ -33,7 +36,10 @@ run_one() {
   local findings=$build/fuzz-findings/$name
   local home=$homes/$name
   mkdir -p "$findings" "$home"
-  local args=(-artifact_prefix="$findings/" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 -max_len=16384)
+  # The targets' own messages (a damaged store reported, a refused picture) are dropped: the
+  # findings, libFuzzer's output and the sanitizers' reports still reach the log.
+  local args=(-artifact_prefix="$findings/" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 -max_len=16384
+              -close_fd_mask=2)
   [ -n "$dict" ] && args+=(-dict="$dict")
   # libFuzzer adds what it finds to the first folder: never a committed one.
   local corpora=("$build/fuzz-corpus/$name")
