@@ -242,4 +242,37 @@ TEST_F(ClubRelayTest, VersionsUpdateAndPicturesFromTheDataFolder) {
   ASSERT_TRUE(carol.WaitVerdict(false));
 }
 
+TEST_F(ClubRelayTest, PlayNowLeavingAndShutdown) {
+  StartServer();
+  Player alice(m_server.Port()), bob(m_server.Port());
+  ASSERT_TRUE(alice.Login("alice", "pw"));
+  ASSERT_TRUE(bob.Login("bob", "pw"));
+  bob.Send(11, {"1"});
+  ASSERT_TRUE(bob.WaitMessage(4, "2")) << "no table to play at";
+  alice.Send(3, {"1", "1", "1", "600"});
+  ASSERT_TRUE(alice.WaitMessage(3, "0")) << "a stake beyond the balance";
+  alice.Send(3, {"1", "1", "1", "10"});
+  ASSERT_TRUE(alice.WaitMessage(3, "1"));
+  alice.Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(alice.WaitVerdict(true));
+  bob.Send(11, {"1"});
+  Received joined;
+  ASSERT_TRUE(bob.WaitMessage(4, "1", &joined));
+  EXPECT_EQ(joined.Part(3), "2");
+  bob.Send(kGame, {"10", "0", "0", "0", "0"});
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 2); }));
+  // Leaving a running game loses it: the other hears and wins, with the stake.
+  bob.Send(5, {"1"});
+  ASSERT_TRUE(bob.WaitVerdict(true));
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 14) && r.Part(1) == "1"; }));
+  Received result;
+  ASSERT_TRUE(alice.WaitFor([](const Received& r) { return IsGame(r, 3); }, &result));
+  EXPECT_EQ(result.Part(1), "0");
+  EXPECT_EQ(result.Part(4), "510.00");
+  // Shutdown: every session hears that the server ended the connection.
+  EXPECT_EQ(m_server.Stop(), 0);
+  EXPECT_TRUE(alice.WaitError(12, 5000));
+  EXPECT_TRUE(bob.WaitError(12, 5000));
+}
+
 }  // namespace
