@@ -5,6 +5,7 @@
 #include "app/k7_message_box.h"
 #include "app/net_adapter.h"
 #include "app/shell_ui.h"
+#include "app/wnd_game_standalone.h"
 #include "app/wnd_help.h"
 #include "app/wnd_options.h"
 #include "app/wnd_options_game.h"
@@ -132,7 +133,47 @@ int WndMainMenu::OnResumeClicked(LumApp*, LumComponent*, int) {
   return 1;
 }
 
-void WndMainMenu::StartDeviceGame() {}
+void WndMainMenu::StartDeviceGame() {
+  K7App* app = ShellUi::App();
+  if (app == nullptr) return;
+  K7Options* options = app->GetOptions();
+  if (Lum::INetAdapter* client = app->SetNetClient(nullptr)) {
+    client->Close(false);
+    delete client;
+  }
+  delete app->SetGame(nullptr);
+  auto* game = new BGammonGame(false);
+  app->SetGame(game);
+  game->m_doublingEnabled = options->GetCubeOn() ? 1 : 0;
+
+  auto* user = new BGammonPlayer();
+  user->SetSeat(0);
+  user->SetKind(PlayerKind::Human);
+  user->SetName(u"You");
+  user->SetBalance(static_cast<double>(options->GetBalance()));
+  user->SetAvatarIndex(options->GetAvatarIndex());
+  user->SetRating(static_cast<double>(options->GetRating()));
+  game->SetPlayer(0, user);
+  game->SetLocalSeat(0);
+
+  auto* bot = new BGammonPlayer();
+  bot->SetSeat(1);
+  bot->SetKind(PlayerKind::Computer);
+  bot->SetName(u"Bot");
+  bot->SetBalance(200.0);
+  bot->SetAvatarIndex(1);
+  game->SetPlayer(1, bot);
+
+  delete app->SetGameScreen(nullptr);
+  app->SetGameScreen(new WndGameStandalone());
+  game->StartGame(true);
+  // The game keeps its own match settings: the game options may change while it runs, and
+  // they apply to the next game started here. A stored length outside 2 to 99 is played as
+  // the game options screen shows it.
+  game->m_match = options->GetMatchPlay() ? 1 : 0;
+  game->m_matchLength = game->m_match ? std::clamp(options->GetMatchLength(), 2, 99) : 1;
+  game->ShowPlayerStats();
+}
 
 int WndMainMenu::OnPlayDeviceClicked(LumApp*, LumComponent*, int) {
   ShellUi::PlayClick();

@@ -328,7 +328,9 @@ bool LumApp::SetElementTimer(LumElement* element, int timerId, UINT periodMs) {
 bool LumApp::KillElementTimer(LumElement* element, int timerId) {
   DWORD id = LumElementTimerId(element->GetId(), timerId);
   auto it = m_elementTimers.find(id);
-  if (it == m_elementTimers.end()) return false;
+  // Only the element that holds the timer stops it: elements of one id (a message box and the
+  // game screen are both 1) must not stop each other's timers.
+  if (it == m_elementTimers.end() || it->second != element) return false;
   m_elementTimers.erase(it);
   return ::KillTimer(m_window, id) != FALSE;
 }

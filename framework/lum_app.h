@@ -111,6 +111,8 @@ class LumApp {
   bool SetTimer(DWORD id, UINT periodMs, LumTimerCallback callback);
   bool KillTimer(DWORD id);
   bool SetElementTimer(LumElement* element, int timerId, UINT periodMs);
+  // Stops the element's own timer; false when it runs none (also when another element of the same
+  // id holds a timer of that id).
   bool KillElementTimer(LumElement* element, int timerId);
   static void TimerProc(HWND window, UINT msg, UINT_PTR id, DWORD tick);
 

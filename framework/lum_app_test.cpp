@@ -63,7 +63,13 @@ TEST_F(LumAppTest, SharedElementTimerIdsTickTheFirstElement) {
   app.Pump();
   ASSERT_EQ(LumCountSeen(m_log, WM_LUM_TIMER), 1);
   EXPECT_EQ(m_log.back().element, 4);
-  app.KillElementTimer(&first, 1);
+  // The other element of that id stops nothing; the one holding the timer does.
+  EXPECT_FALSE(app.KillElementTimer(&second, 1));
+  m_log.clear();
+  bg::clock::Advance(50);
+  app.Pump();
+  EXPECT_EQ(LumCountSeen(m_log, WM_LUM_TIMER), 1);
+  EXPECT_TRUE(app.KillElementTimer(&first, 1));
 }
 
 TEST_F(LumAppTest, DestroyedElementLeavesTheTimerTable) {
