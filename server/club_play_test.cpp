@@ -110,7 +110,7 @@ TEST_F(ClubPlayTest, LoginsByNameAndAsGuest) {
   }
   ASSERT_EQ(ClubProcess::RunTool({"--data", m_data, "account", "add", "alice"}, "secret\n"), 0);
   EXPECT_NE(ClubProcess::RunTool({"--data", m_data, "account", "add", "ALICE"}, "other\n"), 0) << "names are unique ignoring case";
-  ASSERT_TRUE(m_server.Start(m_data, {"--time-scale", "0.05"}));
+  ASSERT_TRUE(m_server.Start(m_data, {"--time-scale", "0.05", "--login-attempts", "50"}));
 
   struct Case {
     const char* id;

@@ -275,4 +275,43 @@ TEST_F(ClubRelayTest, PlayNowLeavingAndShutdown) {
   EXPECT_TRUE(bob.WaitError(12, 5000));
 }
 
+TEST_F(ClubRelayTest, BadFirstBytesCloseTheConnectionAndTheServerGoesOn) {
+  StartServer({"--login-attempts", "3"});
+  struct Case {
+    const char* id;
+    std::string bytes;
+    std::string answer;  // what the server writes before it closes
+  };
+  const Case cases[] = {
+      {"an HTTP GET", "GET / HTTP/1.1\r\n\r\n", ""},
+      {"data before the login", "<b44><h44>2<p>1</p><p>x</p></h44><g44>2<p>1</p></g44></b44>", ""},
+      {"a tag inside a part", "<b44><h44>1<p>0</p><p></p></h44><g44>1<p>a<x</p></g44></b44>", ""},
+      {"a login that is no Base64", "<b44><h44>1<p>0</p><p></p></h44><g44>1<p>!!</p><p></p><p>d</p><p>22</p><p>2</p><p>PPC</p><p>M</p></g44></b44>",
+       "<b44><h44>1<p>0</p><p></p></h44><g44>0<p>0</p></g44></b44>"},
+      {"an unknown session", "<b44><h44>1<p>3</p><p>nosuchsession</p></h44></b44>",
+       "<b44><h44>1<p>0</p><p></p></h44><g44>0<p>2</p></g44></b44>"},
+      {"an endless envelope", "<b44>" + std::string(3000, 'x'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    bool closed = false;
+    EXPECT_EQ(RawExchange(m_server.Port(), c.bytes, 5000, &closed), c.answer);
+    EXPECT_TRUE(closed);
+  }
+  // A keep-alive is echoed and the connection stays.
+  bool closed = false;
+  EXPECT_EQ(RawExchange(m_server.Port(), "<b44><g44>12<p>Keep-Alive</p></g44></b44>", 300, &closed),
+            "<b44><g44>12<p>Keep-Alive</p></g44></b44>");
+  EXPECT_FALSE(closed);
+  // Login attempts per name are limited: after three wrong ones the right password is refused too.
+  for (int i = 0; i < 3; ++i) {
+    Player wrong(m_server.Port());
+    EXPECT_EQ(wrong.Login("dave", i == 0 ? "pw" : "bad"), i == 0);  // the first one registers dave
+  }
+  Player right(m_server.Port());
+  EXPECT_FALSE(right.Login("dave", "pw")) << "limited";
+  Player other(m_server.Port());
+  EXPECT_FALSE(other.Login("erin", "pw")) << "and the address is limited as well";
+}
+
 }  // namespace

@@ -132,4 +132,33 @@ bool WaitListening(int port, int timeoutMs) {
   return false;
 }
 
+std::string RawExchange(int port, const std::string& bytes, int timeoutMs, bool* closed) {
+  *closed = false;
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  std::string answer;
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(s);
+    *closed = true;
+    return answer;
+  }
+  send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    pollfd p{s, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(s, buffer, sizeof buffer);
+    if (n <= 0) {
+      *closed = true;
+      break;
+    }
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  close(s);
+  return answer;
+}
+
 }  // namespace club_test

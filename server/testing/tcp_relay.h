@@ -44,4 +44,8 @@ int FreeLoopbackPort();
 // Waits up to timeoutMs for something to listen on the loopback port.
 bool WaitListening(int port, int timeoutMs);
 
+// Connects to the loopback port, writes the bytes, and returns what came back until the peer
+// closed the connection or timeoutMs passed; *closed tells which.
+std::string RawExchange(int port, const std::string& bytes, int timeoutMs, bool* closed);
+
 }  // namespace club_test
