@@ -9,6 +9,7 @@
 #include "app/toolbar_menu.h"
 #include "controls/app_check_box.h"
 #include "engine/game.h"
+#include "engine/random.h"
 #include "framework/app_button.h"
 #include "app/wnd_options_game.h"
 #include "platform/wide_format.h"
@@ -491,6 +492,9 @@ TEST_F(WndGameStandaloneTest, SeededSeriesOfGamesThroughTheScreens) {
   Options().SetMusicOn(0);
   // The cues are recorded, not played; the animations' short sleeps run in the first session only.
   Options().SetSoundOn(0);
+  // The dice follow the seed, not the clock (which a loaded machine moves differently).
+  BG::Random();
+  BG::SeedRandom(16);
   SeriesDriver driver(this, 16, 10);
   // While nobody waits for the player, the driver moves the clock on itself: the face and turn
   // animations tick every 250 ms, and letting the clock find each of those ticks costs real time.
