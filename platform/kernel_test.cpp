@@ -245,18 +245,20 @@ TEST_F(Kernel, CriticalSectionHolderMaySleep) {
   CloseHandle(b);
 }
 
-// The second process of NamedMutexSeenFromAnotherProcess: exits 42 when the mutex existed.
-TEST(KernelChild, OpenNamedMutex) {
+// The second process of NamedMutexSeenFromAnotherProcess: this program started again with
+// BG_TEST_MUTEX_CHILD set answers before any test runs, with 42 when the mutex existed (43
+// otherwise). It is no test of its own, so the list of tests holds nothing that only a parent
+// can run.
+[[maybe_unused]] static const bool s_mutexChild = [] {
   const char* name = std::getenv("BG_TEST_MUTEX_CHILD");
   if (!name)
-    GTEST_SKIP() << "runs only as the child process";
+    return false;
   std::u16string wide(name, name + std::strlen(name));
   HANDLE m = CreateMutexW(nullptr, FALSE, wide.c_str());
   std::_Exit(m && GetLastError() == ERROR_ALREADY_EXISTS ? 42 : 43);
-}
+}();
 
 static int RunChild(const char* name) {
-  std::string filter = "--gtest_filter=KernelChild.OpenNamedMutex";
   std::string env = std::string("BG_TEST_MUTEX_CHILD=") + name;
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e)
@@ -264,7 +266,7 @@ static int RunChild(const char* name) {
   envp.push_back(env.data());
   envp.push_back(nullptr);
   char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, filter.data(), nullptr};
+  char* argv[] = {exe, nullptr};
   pid_t pid;
   if (posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()) != 0)
     return -1;

@@ -121,6 +121,23 @@ std::string Error(const std::string& message) { return "error: " + message + "\n
 
 }  // namespace
 
+const char* const kHelp =
+    "Commands, one a line; each answer ends with a line holding only \".\":\n"
+    "  moves P D1 D2        every legal move for the dice D1 D2 (1 to 6): the steps \"from/to\"\n"
+    "                       (25 is the bar, 0 borne off), a tab, the position after the move\n"
+    "  best P D1 D2 SKILL   the computer's move at SKILL 0 (beginner: with noise) or 1 (advanced)\n"
+    "  eval P               the position's class (contact, crashed, race, bearoff, over) and five\n"
+    "                       chances of the side to move: win, win a gammon, win a backgammon,\n"
+    "                       lose a gammon, lose a backgammon (gammons include backgammons)\n"
+    "  seed N               seeds the random numbers of the beginner's noise\n"
+    "  help                 this text\n"
+    "P is 26 comma-separated integers seen from the side to move: P[1]..P[24] the points\n"
+    "(its own checkers positive, the opponent's negative; it moves from 24 towards 1), P[25]\n"
+    "its bar (0 or more), P[0] the opponent's bar (0 or less).\n"
+    "\"no legal move\": the dice cannot be played; \"game over\": a side has no checker left.\n"
+    "Example, the starting position with 3 and 1 to play:\n"
+    "  best 0,-2,0,0,0,0,5,0,3,0,0,0,-5,5,0,0,0,-3,0,-5,0,0,0,0,2,0 3 1 1\n";
+
 std::string RunCommand(const std::string& line) {
   std::stringstream in(line);
   std::vector<std::string> words;
@@ -143,16 +160,19 @@ std::string RunCommand(const std::string& line) {
     if (!ParsePosition(words[1], pos, error)) return Error(error);
     int d1, d2;
     if (!ParseDie(words[2], d1) || !ParseDie(words[3], d2)) return Error("dice must be 1 to 6");
+    // One side has borne off every checker: there is nothing to move, which is not the same as
+    // a roll that cannot be played.
+    if (BG::ClassifyPosition(pos) == BG::Over) return "game over\n";
     if (cmd == "moves") {
       Lister lister;
       lister.Generate(pos, d1, d2);
-      return lister.out;
+      return lister.out.empty() ? "no legal move\n" : lister.out;
     }
     long skill;
     if (!ParseInt(words[4], skill) || (skill != 0 && skill != 1)) return Error("skill must be 0 or 1");
     BG::EvalContext context;
     BG::GeneratorMove best;
-    if (BG::FindBestMove(context, best, d1, d2, pos, skill ? 0.0f : 0.3f) == 0) return "";
+    if (BG::FindBestMove(context, best, d1, d2, pos, skill ? 0.0f : 0.3f) == 0) return "no legal move\n";
     BG::SwapSides(pos);  // back to the view of the side that moved
     return FormatMove(best, pos);
   }
@@ -169,7 +189,8 @@ std::string RunCommand(const std::string& line) {
                   probs.p[0], probs.p[1], probs.p[2], probs.p[3], probs.p[4]);
     return buf;
   }
-  return Error("unknown command \"" + cmd + "\" (moves, best, eval, seed)");
+  if (cmd == "help") return kHelp;
+  return Error("unknown command \"" + cmd + "\" (moves, best, eval, seed, help)");
 }
 
 }  // namespace BgCli

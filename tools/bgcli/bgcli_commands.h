@@ -11,6 +11,9 @@ namespace BgCli {
 //   best P D1 D2 SKILL   the computer's move at skill 0 (beginner) or 1 (advanced)
 //   eval P               the position class and the five probabilities of the side to move
 //   seed N               seeds the engine's random number generator
+//   help                 the commands, the position format and an example line
+// moves and best answer "no legal move" when the dice cannot be played and "game over" when a
+// side has borne off every checker.
 // P is 26 comma-separated integers seen from the side to move: P[1]..P[24] the
 // points (own checkers positive, the opponent's negative), P[25] the own bar
 // (0 or more), P[0] the opponent's bar (0 or less).

@@ -38,13 +38,27 @@ TEST(BgCli, BestAndEvalOnSettledPositions) {
   // The last two checkers come off with any roll that bears both off.
   EXPECT_EQ(BgCli::RunCommand("best 0,2,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0,0 6 5 1"),
             "1/0 1/0\t0,0,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0,0\n");
-  // Without a legal move the answer is empty.
-  EXPECT_EQ(BgCli::RunCommand("best 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-2,-2,-2,-2,-2,-2,0,1 6 5 0"), "");
+  // A roll that cannot be played, and a finished game, each say so.
+  const std::string blocked = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-2,-2,-2,-2,-2,-2,0,1 6 5";
+  EXPECT_EQ(BgCli::RunCommand("best " + blocked + " 0"), "no legal move\n");
+  EXPECT_EQ(BgCli::RunCommand("moves " + blocked), "no legal move\n");
+  const std::string finished = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,15,0 6 5";
+  EXPECT_EQ(BgCli::RunCommand("moves " + finished), "game over\n");
+  EXPECT_EQ(BgCli::RunCommand("best " + finished + " 1"), "game over\n");
   // The opponent has borne everything off: the side to move has lost a backgammon.
   EXPECT_EQ(BgCli::RunCommand("eval 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,15,0"),
             "over 0.000000 0.000000 0.000000 1.000000 1.000000\n");
   EXPECT_EQ(BgCli::RunCommand(std::string("eval ") + kStart).rfind("contact ", 0), 0u);
   EXPECT_EQ(BgCli::RunCommand("seed 42"), "");
+}
+
+TEST(BgCli, HelpsExampleLineRuns) {
+  const std::string help = BgCli::RunCommand("help");
+  const std::string marker = "Example, the starting position with 3 and 1 to play:\n  ";
+  const size_t at = help.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  const std::string example = help.substr(at + marker.size(), help.find('\n', at + marker.size()) - at - marker.size());
+  EXPECT_EQ(BgCli::RunCommand(example).substr(0, 8), "8/5 6/5\t");
 }
 
 TEST(BgCli, MalformedLines) {
