@@ -12,12 +12,17 @@
 #include "tools/pubeval/benchmark_game.h"
 #include "tools/pubeval/pubeval.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,13 +106,23 @@ void Match(Player a, Player b, int games, int threads, uint64_t seed) {
   };
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  // On a terminal the progress line is rewritten in place; elsewhere (a pipe, a file) a line is
+  // written at each tenth of the games.
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  long long reported = 0;
   while (done.load() < pairs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::fprintf(stderr, "\r%s vs %s: %lld / %lld games", Name(a), Name(b), 2 * done.load(), 2 * pairs);
+    const long long now = done.load();
+    if (terminal) {
+      std::fprintf(stderr, "\r%s vs %s: %lld / %lld games", Name(a), Name(b), 2 * now, 2 * pairs);
+    } else if (now < pairs && now * 10 / pairs > reported * 10 / pairs) {
+      std::fprintf(stderr, "%s vs %s: %lld / %lld games\n", Name(a), Name(b), 2 * now, 2 * pairs);
+      reported = now;
+    }
   }
   for (std::thread& t : pool) t.join();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "\n");
+  if (terminal) std::fprintf(stderr, "\n");
   const double n = static_cast<double>(total.pairs);
   auto se = [n](double sum, double sq) {
     if (n < 2) return 0.0;
@@ -121,11 +136,39 @@ void Match(Player a, Player b, int games, int threads, uint64_t seed) {
   std::fflush(stdout);
 }
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* to) {
+  std::fprintf(to,
                "usage: strength [--games N] [--threads N] [--weights FILE] [--seed N] [--match NAME]...\n"
-               "  matches: advanced-benchmark (default all three), beginner-benchmark, advanced-beginner\n"
-               "  --weights loads a weights file (e.g. a training checkpoint) instead of the built-in one\n");
+               "Plays the computer opponent's two levels against the benchmark and each other, cubeless\n"
+               "single games, and prints one result line per match on standard output.\n"
+               "  --match NAME   advanced-benchmark, beginner-benchmark or advanced-beginner; may be\n"
+               "                 given several times (default: all three, in that order)\n"
+               "  --games N      games per match, an even number of at least 2 (default 2000)\n"
+               "  --threads N    worker threads (default: every core; matches with the beginner use one)\n"
+               "  --weights FILE a weights file (e.g. a training checkpoint) instead of the built-in one\n"
+               "  --seed N       the dice sequences (default 1: every run plays the same games)\n"
+               "The benchmark is pubeval, the public linear evaluator that backgammon programs are\n"
+               "commonly measured against. Duplicate dice: each dice sequence is played twice, each\n"
+               "side moving first once, which cancels most of the luck; so games come in pairs.\n"
+               "A result line: the games played, the first player's win rate and its points per game\n"
+               "(gammon 2, backgammon 3), each +- its standard error, gammons and backgammons seen, speed.\n"
+               "The advanced level aims at 72%% of single games won against the benchmark.\n");
+}
+
+// A whole number from `text`, or nothing when the text is not one.
+std::optional<long long> ParseWhole(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != 0 || errno != 0) return std::nullopt;
+  return v;
+}
+
+// Names the bad option and why, then the usage; the exit code for it.
+int Refuse(const std::string& option, const std::string& why) {
+  std::fprintf(stderr, "strength: %s: %s\n", option.c_str(), why.c_str());
+  Usage(stderr);
+  return 2;
 }
 
 }  // namespace
@@ -135,40 +178,50 @@ int main(int argc, char** argv) {
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   uint64_t seed = 1;
   std::vector<std::string> matches;
+  const std::vector<std::string> known = {"advanced-benchmark", "beginner-benchmark", "advanced-beginner"};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc) {
-      Usage();
-      return 2;
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
     }
+    if (arg != "--games" && arg != "--threads" && arg != "--seed" && arg != "--match" && arg != "--weights")
+      return Refuse(arg, "unknown option");
+    if (i + 1 >= argc) return Refuse(arg, "needs a value");
     const char* v = argv[++i];
-    if (arg == "--games") games = std::atoi(v);
-    else if (arg == "--threads") threads = std::atoi(v);
-    else if (arg == "--seed") seed = std::strtoull(v, nullptr, 10);
-    else if (arg == "--match") matches.push_back(v);
-    else if (arg == "--weights") {
+    if (arg == "--match") {
+      if (std::find(known.begin(), known.end(), v) == known.end())
+        return Refuse(arg + " " + v, "no such match (advanced-benchmark, beginner-benchmark, advanced-beginner)");
+      matches.push_back(v);
+      continue;
+    }
+    if (arg == "--weights") {
       if (!LoadGlobalNetWeightsFile(v)) {
-        std::fprintf(stderr, "strength: %s is not a valid weights file\n", v);
+        std::fprintf(stderr, "strength: --weights %s: not a readable weights file\n", v);
         return 1;
       }
+      continue;
+    }
+    const std::optional<long long> n = ParseWhole(v);
+    const std::string given = arg + " " + v;
+    if (!n) return Refuse(given, "not a whole number");
+    if (arg == "--games") {
+      if (*n < 2 || *n > 1000000000) return Refuse(given, "games are played in pairs with the same dice: give an even number of at least 2");
+      if (*n % 2 != 0) return Refuse(given, "games are played in pairs with the same dice: give an even number");
+      games = static_cast<int>(*n);
+    } else if (arg == "--threads") {
+      if (*n < 1 || *n > 1024) return Refuse(given, "give 1 to 1024 threads");
+      threads = static_cast<int>(*n);
     } else {
-      Usage();
-      return 2;
+      if (*n < 0) return Refuse(given, "the seed is 0 or more");
+      seed = static_cast<uint64_t>(*n);
     }
   }
-  if (games < 2 || threads < 1) {
-    Usage();
-    return 2;
-  }
-  if (matches.empty()) matches = {"advanced-benchmark", "beginner-benchmark", "advanced-beginner"};
+  if (matches.empty()) matches = known;
   for (const std::string& m : matches) {
     if (m == "advanced-benchmark") Match(Player::Advanced, Player::Pubeval, games, threads, seed);
     else if (m == "beginner-benchmark") Match(Player::Beginner, Player::Pubeval, games, threads, seed);
-    else if (m == "advanced-beginner") Match(Player::Advanced, Player::Beginner, games, threads, seed);
-    else {
-      std::fprintf(stderr, "strength: unknown match %s\n", m.c_str());
-      return 2;
-    }
+    else Match(Player::Advanced, Player::Beginner, games, threads, seed);
   }
   return 0;
 }
