@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -34,9 +36,10 @@ namespace {
 using namespace BG;
 
 struct Settings {
-  std::string in;                    // checkpoint to continue from ("" = fresh random nets)
-  std::string out = "weights.bgnet";  // checkpoint written
-  std::string log = "train.log";
+  std::string in;   // checkpoint to continue from ("" = fresh random nets, with fresh)
+  bool fresh = false;
+  std::string out;  // checkpoint written ("" = the one continued from)
+  std::string log;  // "" = train.log in the folder of the checkpoint written
   int threads = 8;
   long long games = 0;  // 0 = until stopped
   double alpha = 0.01;  // learning rate, in units of the unscaled network
@@ -257,16 +260,24 @@ void WriteStateGames(const std::string& out, long long games) {
   if (std::fclose(f) == 0) std::rename(tmp.c_str(), (out + ".state").c_str());
 }
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: train [--in CHECKPOINT] [--out FILE] [--log FILE] [--threads N] [--games N]\n"
-               "             [--alpha A] [--alpha-min A] [--decay-games N] [--merge-every N]\n"
-               "             [--save-seconds S] [--bench-games N] [--seed N] [--freeze NET,...]\n"
-               "NET is contact, crashed, race or bearoff: a frozen net is evaluated but not trained.\n"
-               "Continues from --in (its games count is read from IN.state) or starts from random nets.\n");
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: train --in CHECKPOINT [--out FILE] [options]   continue a run\n"
+               "       train --new --out FILE [options]               start from random networks\n"
+               "options: [--log FILE] [--threads N] [--games N] [--alpha A] [--alpha-min A]\n"
+               "         [--decay-games N] [--merge-every N] [--save-seconds S] [--bench-games N]\n"
+               "         [--seed N] [--freeze NET,...]\n"
+               "Self-play training of the opponent's networks, until --games N games (default: until\n"
+               "stopped with Ctrl+C; the last checkpoint stays). Every --save-seconds (300) the\n"
+               "networks go to --out (default: the --in file) with the games count in OUT.state, and a\n"
+               "line with the speed and a quick result against the benchmark goes to the log (default:\n"
+               "train.log beside --out) and to standard error. NET is contact, crashed, race or\n"
+               "bearoff: a frozen net is evaluated but not trained. tools/train/runs holds the run\n"
+               "whose checkpoint the game's networks came from.\n");
 }
 
-bool ParseArgs(int argc, char** argv, Settings& s) {
+// Fills `s`; on a bad argument returns false with `error` naming it and why (empty for --help).
+bool ParseArgs(int argc, char** argv, Settings& s, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](const char*& v) {
@@ -276,19 +287,55 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
     };
     const char* v = nullptr;
     if (a == "--help" || a == "-h") return false;
-    if (!next(v)) return false;
+    if (a == "--new") {
+      s.fresh = true;
+      continue;
+    }
+    static const char* const kValued[] = {"--in", "--out", "--log", "--threads", "--games", "--alpha", "--alpha-min",
+                                          "--decay-games", "--merge-every", "--save-seconds", "--bench-games",
+                                          "--seed", "--freeze"};
+    if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued)) {
+      error = a + ": unknown option";
+      return false;
+    }
+    if (!next(v)) {
+      error = a + ": needs a value";
+      return false;
+    }
+    // Numbers are read whole: "--games 1e6" or "--threads x" is refused, not read as 1 or 0.
+    auto whole = [&](auto& out, long long low) {
+      errno = 0;
+      char* end = nullptr;
+      const long long n = std::strtoll(v, &end, 10);
+      if (end == v || *end != 0 || errno != 0 || n < low || n > 1000000000000LL) {
+        error = a + " " + v + ": give a whole number of at least " + std::to_string(low);
+        return false;
+      }
+      out = static_cast<std::remove_reference_t<decltype(out)>>(n);
+      return true;
+    };
+    auto real = [&](double& out) {
+      errno = 0;
+      char* end = nullptr;
+      out = std::strtod(v, &end);
+      if (end == v || *end != 0 || errno != 0) {
+        error = a + " " + v + ": not a number";
+        return false;
+      }
+      return true;
+    };
     if (a == "--in") s.in = v;
     else if (a == "--out") s.out = v;
     else if (a == "--log") s.log = v;
-    else if (a == "--threads") s.threads = std::atoi(v);
-    else if (a == "--games") s.games = std::atoll(v);
-    else if (a == "--alpha") s.alpha = std::atof(v);
-    else if (a == "--alpha-min") s.alphaMin = std::atof(v);
-    else if (a == "--decay-games") s.decayGames = std::atof(v);
-    else if (a == "--merge-every") s.mergeEvery = std::atoi(v);
-    else if (a == "--save-seconds") s.saveSeconds = std::atoi(v);
-    else if (a == "--bench-games") s.benchGames = std::atoi(v);
-    else if (a == "--seed") s.seed = std::strtoull(v, nullptr, 10);
+    else if (a == "--threads") { if (!whole(s.threads, 1)) return false; }
+    else if (a == "--games") { if (!whole(s.games, 0)) return false; }
+    else if (a == "--alpha") { if (!real(s.alpha)) return false; }
+    else if (a == "--alpha-min") { if (!real(s.alphaMin)) return false; }
+    else if (a == "--decay-games") { if (!real(s.decayGames)) return false; }
+    else if (a == "--merge-every") { if (!whole(s.mergeEvery, 1)) return false; }
+    else if (a == "--save-seconds") { if (!whole(s.saveSeconds, 1)) return false; }
+    else if (a == "--bench-games") { if (!whole(s.benchGames, 0)) return false; }
+    else if (a == "--seed") { if (!whole(s.seed, 0)) return false; }
     else if (a == "--freeze") {
       std::string list = v;
       for (size_t start = 0; start <= list.size();) {
@@ -298,13 +345,33 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
         int found = -1;
         for (int n = 0; n < kNetCount; ++n)
           if (name == names[n]) found = n;
-        if (found < 0) return false;
+        if (found < 0) {
+          error = "--freeze " + list + ": \"" + name + "\" is not contact, crashed, race or bearoff";
+          return false;
+        }
         s.frozen[found] = true;
         start = end + 1;
       }
-    } else return false;
+    } else {
+      error = a + ": unknown option";
+      return false;
+    }
   }
-  return s.threads > 0 && s.mergeEvery > 0 && s.saveSeconds > 0 && s.alpha > 0 && s.decayGames > 0;
+  if (s.threads <= 0) error = "--threads: give 1 or more";
+  else if (s.mergeEvery <= 0) error = "--merge-every: give 1 or more";
+  else if (s.saveSeconds <= 0) error = "--save-seconds: give 1 or more";
+  else if (s.alpha <= 0) error = "--alpha: give a rate above 0";
+  else if (s.decayGames <= 0) error = "--decay-games: give a count above 0";
+  else if (s.in.empty() && !s.fresh) error = "give --in CHECKPOINT to continue a run, or --new to start one";
+  else if (!s.in.empty() && s.fresh) error = "--in and --new: give one of them";
+  else if (s.fresh && s.out.empty()) error = "--new needs --out FILE, the checkpoint to write";
+  if (!error.empty()) return false;
+  if (s.out.empty()) s.out = s.in;
+  if (s.log.empty()) {
+    const size_t slash = s.out.rfind('/');
+    s.log = (slash == std::string::npos ? std::string() : s.out.substr(0, slash + 1)) + "train.log";
+  }
+  return true;
 }
 
 }  // namespace
@@ -312,8 +379,14 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
 int main(int argc, char** argv) {
   Shared shared;
   Settings& s = shared.settings;
-  if (!ParseArgs(argc, argv, s)) {
-    Usage();
+  std::string error;
+  if (!ParseArgs(argc, argv, s, error)) {
+    if (error.empty()) {
+      Usage(stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "train: %s\n", error.c_str());
+    Usage(stderr);
     return 2;
   }
   if (s.seed == 0) s.seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
