@@ -1,16 +1,19 @@
-// A small program on the framework: one screen that shows taps, for the real-window test.
+// A small program on the framework: one test screen that marks taps, for the real-window test.
 //
 // It prints one line per event on stdout ("ready", "tap x y", "key vk", "suspended",
-// "resumed", "exit", or "second instance" when another start already runs). Environment:
+// "resumed", "exit", or "second instance" when another start already runs); Escape or the
+// window's close button ends it. Without a display it says so and ends with 1. Environment:
 // DEMO_QUIT_AFTER_MS closes it after that many ms; DEMO_SUSPEND_AT_START minimises it at once;
 // DEMO_QUIT_ON_RESUME closes it when it is brought back.
 #include "framework/lum_app.h"
 #include "framework/lum_compositor.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter_display.h"
+#include "platform/backend.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -104,7 +107,27 @@ class DemoApp : public LumApp {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: framework_demo\n"
+    "A test screen of the framework (not the game): a green screen with a brown box, where\n"
+    "each tap (left mouse button) leaves a red mark. Every event is printed on standard output,\n"
+    "one a line: ready, tap X Y (screen pixels), key VK (the key code), suspended, resumed,\n"
+    "exit. Escape or the window's close button ends it. BACKGAMMON_WINDOW_SCALE=1..8 sizes\n"
+    "the window; BACKGAMMON_BACKEND=headless runs it without one.\n";
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (!help) std::fprintf(stderr, "framework_demo: unexpected argument \"%s\": it takes none\n", argv[1]);
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : 2;
+  }
+  if (bg::backend::NoDisplay()) {
+    std::fprintf(stderr,
+                 "framework_demo: cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY to a running "
+                 "desktop; BACKGAMMON_BACKEND=headless runs without a window)\n");
+    return 1;
+  }
   Lum::AppFactory = [](HINSTANCE, HINSTANCE, LPWSTR, int) -> LumApp* { return new DemoApp; };
   int result = WinMain(nullptr, nullptr, nullptr, SW_SHOW);
   if (!g_initialized) Say("second instance");
