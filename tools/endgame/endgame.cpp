@@ -10,6 +10,7 @@
 #include "engine/encoders.h"
 #include "engine/evaluator.h"
 #include "engine/neural_net.h"
+#include "tools/common/progress_line.h"
 #include "tools/endgame/bearoff_table.h"
 #include "tools/endgame/command_args.h"
 #include "tools/endgame/net_file.h"
@@ -496,14 +497,14 @@ int CmdRaceData(const CommandArgs& a) {
   const auto t0 = Clock::now();
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+  bg_tools::ProgressLine progress;
   while (done.load() < positions) {
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    std::fprintf(stderr, "\rrace-data: %lld / %lld positions, %.1f / s", done.load(), positions,
-                 done.load() / Seconds(t0));
+    progress.Report("race-data: %lld / %lld positions, %.1f / s", done.load(), positions, done.load() / Seconds(t0));
   }
   for (std::thread& t : pool) t.join();
   std::fclose(f);
-  std::fprintf(stderr, "\n");
+  progress.Done();
   std::printf("race-data: %lld positions with %d rollouts each in %.0f s\n", done.load(), games, Seconds(t0));
   return 0;
 }
@@ -608,12 +609,13 @@ int CmdDuel(const CommandArgs& a) {
   const auto t0 = Clock::now();
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  bg_tools::ProgressLine progress;
   while (done.load() < pairs) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::fprintf(stderr, "\rduel: %lld / %lld games", 2 * done.load(), 2 * pairs);
+    progress.Report("duel: %lld / %lld games", 2 * done.load(), 2 * pairs);
   }
   for (std::thread& t : pool) t.join();
-  std::fprintf(stderr, "\n");
+  progress.Done();
   const double n = static_cast<double>(pairs);
   auto se = [n](double sum, double sq) {
     const double mean = sum / n;

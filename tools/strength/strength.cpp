@@ -9,10 +9,9 @@
 #include "engine/neural_net.h"
 #include "engine/plied_best_move.h"
 #include "engine/random.h"
+#include "tools/common/progress_line.h"
 #include "tools/pubeval/benchmark_game.h"
 #include "tools/pubeval/pubeval.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -106,23 +105,14 @@ void Match(Player a, Player b, int games, int threads, uint64_t seed) {
   };
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
-  // On a terminal the progress line is rewritten in place; elsewhere (a pipe, a file) a line is
-  // written at each tenth of the games.
-  const bool terminal = isatty(STDERR_FILENO) != 0;
-  long long reported = 0;
+  bg_tools::ProgressLine progress;
   while (done.load() < pairs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long long now = done.load();
-    if (terminal) {
-      std::fprintf(stderr, "\r%s vs %s: %lld / %lld games", Name(a), Name(b), 2 * now, 2 * pairs);
-    } else if (now < pairs && now * 10 / pairs > reported * 10 / pairs) {
-      std::fprintf(stderr, "%s vs %s: %lld / %lld games\n", Name(a), Name(b), 2 * now, 2 * pairs);
-      reported = now;
-    }
+    progress.Report("%s vs %s: %lld / %lld games", Name(a), Name(b), 2 * done.load(), 2 * pairs);
   }
   for (std::thread& t : pool) t.join();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (terminal) std::fprintf(stderr, "\n");
+  progress.Done();
   const double n = static_cast<double>(total.pairs);
   auto se = [n](double sum, double sq) {
     if (n < 2) return 0.0;

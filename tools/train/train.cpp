@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <string>
@@ -400,6 +401,15 @@ int main(int argc, char** argv) {
     s.startGames = ReadStateGames(s.in);
   } else {
     RandomNets(shared.master, s.seed);
+  }
+  // The folder of the checkpoint is made when missing, so a new run can name a new folder.
+  if (const std::filesystem::path folder = std::filesystem::path(s.out).parent_path(); !folder.empty()) {
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure) {
+      std::fprintf(stderr, "train: --out %s: cannot make its folder: %s\n", s.out.c_str(), failure.message().c_str());
+      return 1;
+    }
   }
   char line[512];
   std::snprintf(line, sizeof(line),
