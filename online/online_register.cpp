@@ -1,7 +1,10 @@
-// RegisterOnlineScreens: the login screen for the main menu's PLAY ONLINE.
+// RegisterOnlineScreens: the login screen for the main menu's PLAY ONLINE, the lobby it opens and
+// the store stage of the online table.
 #include "online/online_register.h"
 
 #include "app/k7_app.h"
+#include "online/wnd_game_online.h"
+#include "online/wnd_join.h"
 #include "online/wnd_login.h"
 
 static WndCompositor* MakeLoginScreen() {
@@ -10,4 +13,6 @@ static WndCompositor* MakeLoginScreen() {
 
 void RegisterOnlineScreens() {
   K7App::SetLoginScreenMaker(&MakeLoginScreen);
+  RegisterLobby();
+  RegisterOnlineGame();
 }
