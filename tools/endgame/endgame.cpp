@@ -663,6 +663,7 @@ int main(int argc, char** argv) {
   else if (cmd == "train-race") rc = CmdTrainRace(args);
   else if (cmd == "combine") rc = CmdCombine(args);
   else if (cmd == "duel") rc = CmdDuel(args);
+  else std::fprintf(stderr, "endgame: unknown command \"%s\"\n", cmd.c_str());
   if (rc == 2) Usage();
   return rc;
 }

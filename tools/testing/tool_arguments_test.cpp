@@ -14,6 +14,8 @@ namespace {
 using bg_test::CaptureErrors;
 using bg_test::Child;
 
+const std::string kWeights = std::string(BG_SOURCE_ROOT) + "/resources/nets/weights.bgnet";
+
 TEST(ToolArguments, EachRefusalNamesTheArgumentAndWhy) {
   struct Case {
     std::vector<std::string> argv;
@@ -32,6 +34,11 @@ TEST(ToolArguments, EachRefusalNamesTheArgumentAndWhy) {
       {{TRAIN_PATH, "--new"}, 2, "train: --new needs --out FILE, the checkpoint to write"},
       {{TRAIN_PATH, "--in", "x.bgnet", "--games", "1e6"}, 2, "train: --games 1e6: give a whole number of at least 0"},
       {{TRAIN_PATH, "--in", "missing.bgnet"}, 1, "train: missing.bgnet is not a valid weights file"},
+      {{ENDGAME_PATH, "bogus"}, 2, "endgame: unknown command \"bogus\""},
+      {{ENDGAME_PATH, "duel", "--a"}, 2, "endgame: --a: needs a value"},
+      {{REFINE_PATH, "stats", "data"}, 2, "refine: \"data\": expected an option --name followed by its value"},
+      {{ENDGAME_PATH, "duel", "--a", kWeights, "--b", kWeights, "--games", "ten"}, 2,
+       "endgame: --games ten: not a whole number"},
       {{FRAMEWORK_DEMO_PATH, "--scale"}, 2, "framework_demo: unexpected argument \"--scale\": it takes none"},
   };
   const fs::path folder = fs::path(::testing::TempDir()) / ("tool-arguments-" + std::to_string(getpid()));
