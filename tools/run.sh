@@ -14,6 +14,10 @@ cmake --build "$build" --target Backgammon clubserver
 # The club server: its own data folder, registration at first login allowed.
 club="$build/clubdata"
 mkdir -p "$club"
+if [ ! -d "$club/pictures" ]; then
+  mkdir -p "$club/pictures"
+  cp "$build/server/pictures/"*.bmp "$club/pictures/" 2>/dev/null || true
+fi
 ready="$club/ready.txt"
 : > "$ready"
 "$build/server/clubserver" --port 0 --bind 127.0.0.1 --data "$club" --allow-registration 1 \

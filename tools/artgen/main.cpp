@@ -13,10 +13,11 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: artgen <font-dir> <out-dir>\n       artgen --launcher-icons <out-dir>\n");
+    fprintf(stderr, "usage: artgen <font-dir> <out-dir>\n       artgen --launcher-icons <out-dir>\n       artgen --club-pictures <out-dir>\n");
     return 2;
   }
   if (std::string(argv[1]) == "--launcher-icons") return artgen::WriteLauncherIcons(argv[2]) ? 0 : 1;
+  if (std::string(argv[1]) == "--club-pictures") return artgen::WriteClubPictures(argv[2]) ? 0 : 1;
   if (!artgen::LoadFonts(argv[1])) {
     fprintf(stderr, "artgen: cannot open Liberation Sans in %s\n", argv[1]);
     return 1;

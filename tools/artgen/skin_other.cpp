@@ -541,4 +541,69 @@ void BuildSmileySkin(Sheet& s) {
   });
 }
 
+// A 24-bit bottom-up BMP of the surface's pixels.
+static bool WriteBmp(const std::string& path, cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int rowBytes = (w * 3 + 3) & ~3;
+  const uint32_t imageBytes = static_cast<uint32_t>(rowBytes * h);
+  std::vector<uint8_t> file(54 + imageBytes, 0);
+  auto put32 = [&file](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<uint32_t>(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, imageBytes);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + (h - 1 - y) * stride);
+    uint8_t* out = file.data() + 54 + y * rowBytes;
+    for (int x = 0; x < w; ++x) {
+      out[3 * x + 0] = static_cast<uint8_t>(row[x]);
+      out[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+      out[3 * x + 2] = static_cast<uint8_t>(row[x] >> 16);
+    }
+  }
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool WriteClubPictures(const std::string& dir) {
+  static const FaceLook kLooks[] = {
+      {0x2A5A7A, 0xF0CCA8, 0x2A1A10, 0xC03A3A, 0x2A4A7A, 1, false, false},
+      {0x7A3A5A, 0xD8A078, 0xE0C070, 0x3A6A9A, 0x3A6A3A, 0, true, false},
+      {0x3A7A5A, 0x9A6A48, 0x101010, 0xF0B030, 0x1A0A04, 3, false, true},
+      {0x8A6A2A, 0xF4D4B8, 0x8A3A1A, 0x2A8A6A, 0x4A6ABA, 4, false, false},
+      {0x4A3A7A, 0xE8B890, 0x5A5A5A, 0x7A2A2A, 0x3A3A3A, 2, true, true},
+      {0x6A2A2A, 0xC88A60, 0x2A1A0A, 0x5A8ADA, 0x2A1A0A, 0, false, false},
+  };
+  int n = 0;
+  for (const FaceLook& look : kLooks) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 68, 50);
+    cairo_t* cr = cairo_create(surface);
+    Portrait(cr, 68, 50, look);
+    cairo_destroy(cr);
+    char name[32];
+    snprintf(name, sizeof name, "/face%.2d.bmp", ++n);
+    bool ok = WriteBmp(dir + name, surface);
+    cairo_surface_destroy(surface);
+    if (!ok) {
+      fprintf(stderr, "artgen: cannot write %s%s\n", dir.c_str(), name);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace artgen

@@ -21,6 +21,9 @@ bool WriteIconPng(const std::string& path, int size);
 // icon-2.dib (16 x 16), each a 256-colour device-independent bitmap with its transparency
 // mask, and icon-group-101.bin, the group that lists them as icons 1 and 2.
 bool WriteLauncherIcons(const std::string& dir);
+// Writes the club server's starter pictures: portraits of 68 x 50 pixels as 24-bit BMP files
+// (face01.bmp ...) into the folder, looks of their own beside the built-in avatars.
+bool WriteClubPictures(const std::string& dir);
 
 // The screen background, also painted behind the splash pictures.
 void PaintBackground(cairo_t* cr, int w, int h);
