@@ -314,4 +314,18 @@ TEST_F(ClubRelayTest, BadFirstBytesCloseTheConnectionAndTheServerGoesOn) {
   EXPECT_FALSE(other.Login("erin", "pw")) << "and the address is limited as well";
 }
 
+TEST_F(ClubRelayTest, HelpBadFlagsAndASecondServerOnTheSameDatabase) {
+  std::string help;
+  EXPECT_EQ(ClubProcess::RunTool({"--help"}, "", &help), 0);
+  EXPECT_NE(help.find("--port"), std::string::npos);
+  EXPECT_NE(help.find("--allow-registration"), std::string::npos);
+  EXPECT_EQ(ClubProcess::RunTool({"--no-such-setting", "1"}, ""), 2);
+  EXPECT_EQ(ClubProcess::RunTool({"--port", "70000"}, ""), 2);
+  StartServer();
+  // The database is held: a second server stops at once and leaves it alone.
+  EXPECT_EQ(ClubProcess::RunTool({"--port", "0", "--data", m_data}, ""), 1);
+  Player carol(m_server.Port());
+  EXPECT_TRUE(carol.Login("carol", "pw")) << "the first one still serves";
+}
+
 }  // namespace
