@@ -16,6 +16,7 @@
 #include "engine/evaluator.h"
 #include "engine/move_generator.h"
 #include "engine/neural_net.h"
+#include "tools/common/progress_line.h"
 #include "tools/endgame/command_args.h"
 #include "tools/endgame/net_trainer.h"
 #include "tools/endgame/race_rollout.h"
@@ -147,14 +148,15 @@ int CmdCollect(const CommandArgs& a) {
   const auto t0 = Clock::now();
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+  bg_tools::ProgressLine progress;
   while (done.load() < games) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::lock_guard<std::mutex> lock(mutex);
-    std::fprintf(stderr, "\rcollect: %lld / %lld games, %lld contact, %lld crashed", done.load(), games,
-                 byClass[Contact], byClass[Crashed]);
+    progress.Report("collect: %lld / %lld games, %lld contact, %lld crashed", done.load(), games, byClass[Contact],
+                    byClass[Crashed]);
   }
   for (std::thread& t : pool) t.join();
-  std::fprintf(stderr, "\n");
+  progress.Done();
   // Each game's new positions lie together, so held-out blocks of the file hold out whole games.
   if (!WriteSampleFile(out, kept)) {
     std::fprintf(stderr, "refine: cannot write %s\n", out.c_str());
@@ -246,6 +248,7 @@ int CmdLabel(const CommandArgs& a) {
     return late.load();
   };
   size_t to = startAt;
+  bg_tools::ProgressLine progress;
   for (size_t from = startAt; from < stopAt && !pastDeadline(); from += chunk) {
     to = std::min(stopAt, from + chunk);
     batch.assign(chosen.begin() + from, chosen.begin() + to);
@@ -278,11 +281,11 @@ int CmdLabel(const CommandArgs& a) {
       return 1;
     }
     const double s = Seconds(t0);
-    std::fprintf(stderr, "\rlabel: %zu / %zu positions, %.1f / s, %.0f s left   ", to, stopAt, (to - startAt) / s,
-                 (stopAt - to) / ((to - startAt) / s));
+    progress.Report("label: %zu / %zu positions, %.1f / s, %.0f s left   ", to, stopAt, (to - startAt) / s,
+                    (stopAt - to) / ((to - startAt) / s));
   }
   std::fclose(f);
-  std::fprintf(stderr, "\n");
+  progress.Done();
   const double secs = Seconds(t0);
   std::string kind = target;
   if (target == "rollout") kind += " (" + std::to_string(trials) + " trials, " + std::to_string(plies) + " plies)";
@@ -614,6 +617,7 @@ int main(int argc, char** argv) {
   else if (cmd == "merge") rc = CmdMerge(args);
   else if (cmd == "quality-set") rc = CmdQualitySet(args);
   else if (cmd == "quality") rc = CmdQuality(args);
+  else std::fprintf(stderr, "refine: unknown command \"%s\"\n", cmd.c_str());
   if (rc == 2) Usage();
   return rc;
 }

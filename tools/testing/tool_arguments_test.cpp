@@ -36,6 +36,7 @@ TEST(ToolArguments, EachRefusalNamesTheArgumentAndWhy) {
       {{TRAIN_PATH, "--in", "missing.bgnet"}, 1, "train: missing.bgnet is not a valid weights file"},
       {{ENDGAME_PATH, "bogus"}, 2, "endgame: unknown command \"bogus\""},
       {{ENDGAME_PATH, "duel", "--a"}, 2, "endgame: --a: needs a value"},
+      {{REFINE_PATH, "bogus"}, 2, "refine: unknown command \"bogus\""},
       {{REFINE_PATH, "stats", "data"}, 2, "refine: \"data\": expected an option --name followed by its value"},
       {{ENDGAME_PATH, "duel", "--a", kWeights, "--b", kWeights, "--games", "ten"}, 2,
        "endgame: --games ten: not a whole number"},
