@@ -43,6 +43,15 @@ LumApp* CreateApplication(HINSTANCE, HINSTANCE, LPWSTR, int) {
 K7App::K7App() = default;
 
 K7App::~K7App() {
+  // What ExitInstance did not free (it did not run) goes now; the screens first, while the
+  // skins and fonts they show still exist.
+  delete SetMainMenu(nullptr);
+  delete SetSplash(nullptr);
+  delete SetGameScreen(nullptr);
+  delete SetLobby(nullptr);
+  delete SetGame(nullptr);
+  delete SetChatHistory(nullptr);
+  delete SetNetClient(nullptr);
   if (m_hostSet && BG::GetGameHost() == this) BG::SetGameHost(nullptr);
 }
 
