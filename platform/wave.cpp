@@ -4,10 +4,12 @@
 
 #include "platform/clock.h"
 #include "platform/gsm_codec.h"
+#include "platform/registry.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -646,8 +648,56 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
+// The device volume lives in the registry across runs (the user's level, as the handheld keeps
+// it): read once, on the first use of the device volume, and written when it changes. The
+// registry is reached outside g_lock.
+namespace {
+
+constexpr const WCHAR* kVolumeKey = u"ControlPanel\\Volume";
+constexpr const WCHAR* kVolumeValue = u"Volume";
+std::atomic<bool> g_masterLoaded{false};
+
+void LoadMasterVolume() {
+  if (g_masterLoaded) return;
+  DWORD stored = 0xFFFFFFFFu;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kVolumeKey, 0, 0, &key) == ERROR_SUCCESS) {
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExW(key, kVolumeValue, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof value)
+      stored = value;
+    RegCloseKey(key);
+  }
+  std::lock_guard lock(bg::audio::g_lock);
+  if (!g_masterLoaded.exchange(true)) bg::audio::g_masterVolume = stored;
+}
+
+void StoreMasterVolume(DWORD volume) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kVolumeKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &key, &disposition) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "audio: the device volume cannot be stored (registry key)\n");
+    return;
+  }
+  if (RegSetValueExW(key, kVolumeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&volume), sizeof volume) !=
+      ERROR_SUCCESS)
+    std::fprintf(stderr, "audio: the device volume cannot be stored (registry value)\n");
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace bg::audio {
+void ForgetDeviceVolumeForTest() {
+  g_masterLoaded = false;
+}
+}  // namespace bg::audio
+
 MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume) {
   if (!volume) return MMSYSERR_INVALPARAM;
+  if (!device) LoadMasterVolume();
   std::lock_guard lock(g_lock);
   if (!device) {
     *volume = g_masterVolume;
@@ -660,11 +710,18 @@ MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume) {
 }
 
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume) {
-  std::lock_guard lock(g_lock);
   if (!device) {
-    g_masterVolume = volume;
+    LoadMasterVolume();
+    bool changed = false;
+    {
+      std::lock_guard lock(g_lock);
+      changed = g_masterVolume != volume;
+      g_masterVolume = volume;
+    }
+    if (changed) StoreMasterVolume(volume);
     return MMSYSERR_NOERROR;
   }
+  std::lock_guard lock(g_lock);
   OutStream* s = FindOut(device);
   if (!s) return MMSYSERR_INVALHANDLE;
   s->volume = volume;

@@ -160,4 +160,9 @@ Device CurrentDevice();
 // before silence, so tests can check what a recording holds.
 void SetSilentMicrophoneSamples(const int16_t* samples, size_t count);
 
+// The device volume (waveOutSetVolume without a device) is kept in the registry of the data
+// folder (HKEY_CURRENT_USER "ControlPanel\Volume", "Volume") and read back at the first use in
+// the next run. This makes the next use read it again, as a new start would (tests).
+void ForgetDeviceVolumeForTest();
+
 }  // namespace bg::audio

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/gsm_codec.h"
+#include "platform/registry.h"
 
 #include <cmath>
 #include <mutex>
@@ -226,6 +227,22 @@ TEST(Volume, MasterAndStreamVolumesAreKept) {
   EXPECT_EQ(v, 0x12345678u);
   EXPECT_EQ(waveOutGetVolume(nullptr, nullptr), MMSYSERR_INVALPARAM);
   EXPECT_TRUE(sndPlaySoundW(u"Empty", SND_ASYNC | SND_NOSTOP));
+}
+
+TEST(Volume, TheDeviceVolumeIsKeptAcrossStarts) {
+  ASSERT_EQ(waveOutSetVolume(nullptr, 0x2222AAAAu), MMSYSERR_NOERROR);
+  waveOutSetVolume(nullptr, 0x11112222u);
+  bg::registry::ReloadForTests();
+  bg::audio::ForgetDeviceVolumeForTest();
+  DWORD v = 0;
+  ASSERT_EQ(waveOutGetVolume(nullptr, &v), MMSYSERR_NOERROR);
+  EXPECT_EQ(v, 0x11112222u) << "the last level, read back as a new start reads it";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Volume", 0, 0, &key), ERROR_SUCCESS);
+  DWORD stored = 0, type = 0, size = sizeof stored;
+  EXPECT_EQ(RegQueryValueExW(key, u"Volume", nullptr, &type, reinterpret_cast<LPBYTE>(&stored), &size), ERROR_SUCCESS);
+  EXPECT_EQ(stored, 0x11112222u);
+  RegCloseKey(key);
 }
 
 }  // namespace
