@@ -25,6 +25,12 @@ class Backend {
   virtual Kind GetKind() const = 0;
   // The main window became visible (first ShowWindow with a showing command).
   virtual void OnShow(HWND window, const std::u16string& title) = 0;
+  // The main window's icon, a PNG picture (the bytes stay the caller's); ignored by default.
+  virtual void SetIcon(HWND window, const BYTE* png, size_t size) {
+    (void)window;
+    (void)png;
+    (void)size;
+  }
   virtual void OnMinimize(HWND window) = 0;
   virtual void OnRaise(HWND window) = 0;
   virtual void OnDestroy(HWND window) = 0;

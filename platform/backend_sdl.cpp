@@ -7,6 +7,7 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +87,29 @@ class DesktopBackend final : public Backend {
   }
 
   Kind GetKind() const override { return Kind::Desktop; }
+
+  void SetIcon(HWND, const BYTE* png, size_t size) override {
+    if (m_window == nullptr) return;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png, size)) {
+      std::fprintf(stderr, "desktop backend: the window icon is not a PNG picture: %s\n", image.message);
+      return;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+      std::fprintf(stderr, "desktop backend: the window icon cannot be read: %s\n", image.message);
+      png_image_free(&image);
+      return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
+                                                              static_cast<int>(image.height), 32,
+                                                              static_cast<int>(image.width) * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
+  }
 
   void OnShow(HWND, const std::u16string& title) override {
     if (m_window != nullptr) return;

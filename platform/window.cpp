@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/instance_link.h"
 #include "platform/last_error.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <deque>
@@ -210,6 +211,7 @@ void PumpOutside() {
 }
 
 void ShowLocked(Lock& lock, Window* w, int command);
+void ShowClassIcon(HWND window, const std::u16string& className);
 
 }  // namespace
 
@@ -395,6 +397,7 @@ void ShowLocked(Lock& lock, Window* w, int command) {
   lock.unlock();
   if (becameMain) {
     bg::backend::Current().OnShow(handle, title);
+    ShowClassIcon(handle, className);
     bg::instance::Publish(className);
   }
   if (isMain && minimize) bg::backend::Current().OnMinimize(handle);
@@ -782,9 +785,39 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   return bg::backend::Current().ShowMessageBox(ToString(text), ToString(caption), type);
 }
 
-HICON LoadIconW(HINSTANCE, LPCWSTR) {
-  return nullptr;
+// An icon handle names its "PNG" resource: kIconHandleBase plus the resource id.
+constexpr uintptr_t kIconHandleBase = 0x1C000000u;
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  if (id == 0 || id > 0xFFFF || FindResourceW(instance, name, u"PNG") == nullptr) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<HICON>(kIconHandleBase + id);
 }
+
+namespace {
+
+// The main window shows the PNG picture of its class's icon (LoadIconW) as its window icon.
+void ShowClassIcon(HWND window, const std::u16string& className) {
+  HICON icon = nullptr;
+  {
+    Lock lock(g_mutex);
+    for (const auto& c : g_classes)
+      if (SameName(c.name, className)) icon = c.wc.hIcon;
+  }
+  uintptr_t value = reinterpret_cast<uintptr_t>(icon);
+  if (value <= kIconHandleBase || value > kIconHandleBase + 0xFFFF) return;
+  LPCWSTR name = MAKEINTRESOURCEW(value - kIconHandleBase);
+  HRSRC resource = FindResourceW(nullptr, name, u"PNG");
+  if (resource == nullptr) return;
+  const void* bytes = LockResource(LoadResource(nullptr, resource));
+  DWORD size = SizeofResource(nullptr, resource);
+  if (bytes != nullptr && size > 0) bg::backend::Current().SetIcon(window, static_cast<const BYTE*>(bytes), size);
+}
+
+}  // namespace
 
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR) {
   return nullptr;

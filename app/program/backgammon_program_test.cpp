@@ -111,6 +111,18 @@ TEST_F(ProgramTest, WindowAppearsSecondStartRaisesItCloseButtonEndsItWithRecords
   EXPECT_GT(lit, 100) << "the first screen shows the background";
   EXPECT_TRUE(SavePng(image, std::string(BG_BINARY_DIR) + "/backgammon_window.png"));
   XDestroyImage(image);
+  // The window icon, picture 103: its first two words are the width and height.
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* icon = nullptr;
+  XGetWindowProperty(x, static_cast<Window>(std::stoul(id)), XInternAtom(x, "_NET_WM_ICON", False), 0, 2, False,
+                     AnyPropertyType, &actual, &format, &count, &after, &icon);
+  ASSERT_NE(icon, nullptr) << "the window has an icon";
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(reinterpret_cast<long*>(icon)[0], 32);
+  EXPECT_EQ(reinterpret_cast<long*>(icon)[1], 32);
+  XFree(icon);
   XCloseDisplay(x);
 
   // A second start brings the first to the front and ends at once.
