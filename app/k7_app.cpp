@@ -8,6 +8,7 @@
 #include "app/net_adapter.h"
 #include "app/wnd_compositor.h"
 #include "app/wnd_splash.h"
+#include "controls/app_volume_slider.h"
 #include "engine/game.h"
 #include "engine/game_net_client.h"
 #include "engine/game_view.h"
@@ -148,6 +149,9 @@ int K7App::InitInstance(LumDisplayProperties* display) {
   }
   BG::SetGameHost(this);
   m_hostSet = true;
+  AppVolumeSlider::SetClickCueHook([] {
+    if (K7App* app = K7App::GetApp()) app->GetSound()->PlayCue(K7SoundCue::Click);
+  });
   // 2. The painter.
   delete SetPainter(new K7Painter(display));
   // 3, 4. The background and main skins.
@@ -203,6 +207,7 @@ int K7App::ExitInstance() {
   SetActiveScreen(nullptr);
   if (m_hostSet && BG::GetGameHost() == this) BG::SetGameHost(nullptr);
   m_hostSet = false;
+  AppVolumeSlider::SetClickCueHook(nullptr);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include "app/k7_test_app.h"
 #include "app/k7_test_support.h"
 #include "app/wnd_compositor.h"
+#include "controls/app_volume_slider.h"
+#include "framework/lu_wave_out.h"
 #include "framework/lum_font_collection.h"
 #include "framework/lum_skin.h"
 #include "framework/lum_sound_fragment_loop.h"
@@ -54,6 +56,10 @@ TEST_F(K7AppTest, StartsWithEverythingAndSavesAtExit) {
   EXPECT_EQ(std::u16string(app->GetWindowSettings()->title), u"Backgammon");
   EXPECT_EQ(std::u16string(app->GetWindowSettings()->className), u"GammonClass");
   EXPECT_EQ(app->GetWindowSettings()->icon, 103);
+  AppVolumeSlider slider(9, 0, 0, 100, 20, nullptr);
+  int handled = 0;
+  slider.OnMessage(app.get(), WM_KEYDOWN, VK_RIGHT, 0, &handled);
+  EXPECT_EQ(app->GetSound()->GetChannel(0)->GetState(), Lum::Wave::LuWaveOut::kPlaying) << "the slider's click cue";
   app->ExitInstance();
   EXPECT_EQ(BG::GetGameHost(), nullptr);
   EXPECT_EQ(app->GetActiveScreen(), nullptr);
