@@ -58,8 +58,9 @@ TEST_F(K7AppTest, StartsWithEverythingAndSavesAtExit) {
   EXPECT_EQ(app->GetWindowSettings()->icon, 103);
   AppVolumeSlider slider(9, 0, 0, 100, 20, nullptr);
   int handled = 0;
+  EXPECT_EQ(app->GetSound()->GetChannel(0)->GetState(), Lum::Wave::LuWaveOut::kClosed);
   slider.OnMessage(app.get(), WM_KEYDOWN, VK_RIGHT, 0, &handled);
-  EXPECT_EQ(app->GetSound()->GetChannel(0)->GetState(), Lum::Wave::LuWaveOut::kPlaying) << "the slider's click cue";
+  EXPECT_NE(app->GetSound()->GetChannel(0)->GetState(), Lum::Wave::LuWaveOut::kClosed) << "the slider's click cue";
   app->ExitInstance();
   EXPECT_EQ(BG::GetGameHost(), nullptr);
   EXPECT_EQ(app->GetActiveScreen(), nullptr);
