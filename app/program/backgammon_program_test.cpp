@@ -3,8 +3,10 @@
 #include "platform/test_outside_programs.h"
 #include "tools/testing/process_test_support.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -12,6 +14,28 @@ using bg_test::Child;
 using bg_test::FreshHome;
 using bg_test::RunCommand;
 using bg_test::SavePng;
+
+// What the test is waiting for; a watchdog names it and ends the test before ctest's timeout
+// would, so that a stuck step shows in the log.
+std::atomic<const char*> g_stage{"start"};
+
+class Watchdog {
+ public:
+  explicit Watchdog(int seconds) : m_thread([this, seconds] {
+      for (int i = 0; i < seconds * 10 && !m_done; ++i) usleep(100000);
+      if (m_done) return;
+      std::fprintf(stderr, "program test stuck at: %s\n", g_stage.load());
+      std::abort();
+    }) {}
+  ~Watchdog() {
+    m_done = true;
+    m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
 
 // The bytes of a registry value record as the file store writes it: the name's length and its
 // UTF-16 characters, the type and the data size.
@@ -87,6 +111,7 @@ class ProgramTest : public ::testing::Test {
     XCloseDisplay(x);
   }
 
+  Watchdog m_watchdog{150};
   std::unique_ptr<Child> m_xvfb;
   std::string m_display;
 };
@@ -95,12 +120,15 @@ TEST_F(ProgramTest, WindowAppearsSecondStartRaisesItCloseButtonEndsItWithRecords
   std::string home = FreshHome("program-window");
   Child game({BACKGAMMON_PATH}, Env(home));
   ASSERT_TRUE(game.Started());
+  g_stage = "the window";
   std::string id = FindWindow(30000);
   ASSERT_FALSE(id.empty()) << "the window did not appear";
+  g_stage = "the window's geometry";
   EXPECT_NE(RunCommand("DISPLAY=" + m_display + " xdotool getwindowgeometry " + id).find("240x320"), std::string::npos);
 
   // The first screen: the background picture, not the black of an empty window.
   usleep(500000);
+  g_stage = "the window's picture";
   Display* x = XOpenDisplay(m_display.c_str());
   ASSERT_NE(x, nullptr);
   XImage* image = XGetImage(x, static_cast<Window>(std::stoul(id)), 0, 0, 240, 320, AllPlanes, ZPixmap);
@@ -126,11 +154,13 @@ TEST_F(ProgramTest, WindowAppearsSecondStartRaisesItCloseButtonEndsItWithRecords
   XCloseDisplay(x);
 
   // A second start brings the first to the front and ends at once.
+  g_stage = "the second start";
   Child second({BACKGAMMON_PATH}, Env(home));
   ASSERT_TRUE(second.Started());
   EXPECT_EQ(second.Wait(20000), 0);
   EXPECT_EQ(game.Wait(500), -1) << "the first start still runs";
 
+  g_stage = "the end after the close button";
   SendClose(id);
   EXPECT_EQ(game.Wait(20000), 0);
   EXPECT_TRUE(RecordsWritten(home));
