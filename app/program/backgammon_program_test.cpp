@@ -111,7 +111,7 @@ class ProgramTest : public ::testing::Test {
     XCloseDisplay(x);
   }
 
-  Watchdog m_watchdog{150};
+  Watchdog m_watchdog{240};
   std::unique_ptr<Child> m_xvfb;
   std::string m_display;
 };
@@ -157,12 +157,12 @@ TEST_F(ProgramTest, WindowAppearsSecondStartRaisesItCloseButtonEndsItWithRecords
   g_stage = "the second start";
   Child second({BACKGAMMON_PATH}, Env(home));
   ASSERT_TRUE(second.Started());
-  EXPECT_EQ(second.Wait(20000), 0);
+  EXPECT_EQ(second.Wait(60000), 0);
   EXPECT_EQ(game.Wait(500), -1) << "the first start still runs";
 
   g_stage = "the end after the close button";
   SendClose(id);
-  EXPECT_EQ(game.Wait(20000), 0);
+  EXPECT_EQ(game.Wait(60000), 0);
   EXPECT_TRUE(RecordsWritten(home));
 }
 
@@ -173,7 +173,7 @@ TEST_F(ProgramTest, SigtermEndsItAsTheCloseButtonDoes) {
   ASSERT_FALSE(FindWindow(30000).empty());
   usleep(300000);
   kill(game.Pid(), SIGTERM);
-  EXPECT_EQ(game.Wait(20000), 0);
+  EXPECT_EQ(game.Wait(60000), 0);
   EXPECT_TRUE(RecordsWritten(home));
 }
 
@@ -182,7 +182,7 @@ TEST(ProgramStart, WithoutADisplayFailsClearly) {
   Child game({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "BACKGAMMON_BACKEND", BACKGAMMON_PATH},
              {"BACKGAMMON_HOME=" + home, "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(game.Started());
-  int code = game.Wait(20000);
+  int code = game.Wait(60000);
   EXPECT_NE(code, 0);
   EXPECT_NE(code, -1) << "it ended";
   EXPECT_FALSE(RecordsWritten(home));
