@@ -25,23 +25,28 @@
 #include "framework/app_text.h"
 #include "framework/lum_app.h"
 #include "framework/lum_messages.h"
+#include "framework/lu_surface.h"
 #include "online/chat_history.h"
 #include "online/club_codes.h"
 #include "online/club_layouts.h"
 #include "online/k7_net_client.h"
 #include "online/online_session.h"
+#include "online/payload_headers.h"
 #include "online/wnd_join.h"
 #include "online/wnd_table_info.h"
 #include "platform/gdi.h"
 #include "platform/clock.h"
 #include "platform/resources.h"
 #include "platform/wide_format.h"
+#include "platform/wide_string.h"
 #include "transport/net_error.h"
 #include "transport/net_message.h"
 
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -55,6 +60,8 @@ constexpr int kCountdownMs = 30000;
 constexpr DWORD kStepPauseMs = 500;
 constexpr DWORD kTimeOutPauseMs = 500;
 constexpr int kChatHistorySize = 100;
+constexpr size_t kChatNameMax = 20;
+constexpr size_t kChatTextMax = 80;
 constexpr int kBarSlot = 24;
 constexpr int kTraySlot = 26;
 constexpr COLORREF kChatColour = 0x010000;
@@ -69,6 +76,13 @@ std::u16string LoadText(int id) {
 std::u16string Wide(const std::string& text, size_t limit) {
   std::u16string wide;
   for (unsigned char c : text.substr(0, limit)) wide.push_back(static_cast<char16_t>(c));
+  return wide;
+}
+
+// Received chat text, code page 1252, at most `limit` characters.
+std::u16string ChatWide(const std::string& text, size_t limit) {
+  std::u16string wide;
+  for (unsigned char c : text.substr(0, limit)) wide.push_back(bg::FromCodePage1252(c));
   return wide;
 }
 
@@ -840,6 +854,12 @@ int WndGameOnline::OnNetError(Lum::LumNetClient* client, NetError* error) {
 int WndGameOnline::OnNetMessage(Lum::LumNetClient* client, NetMessage* message) {
   if (message == nullptr || m_left || Game() == nullptr) return 0;
   const int type = message->GetType();
+  if (type == NETMSG_RELAY || type == NETMSG_BINARY) {
+    if (!IsComplete(*message)) return 0;
+    const MessageParts parts(message[0]);
+    const int handled = type == NETMSG_RELAY ? OnRelayMessage(parts) : OnBinaryMessage(parts);
+    return handled >= 0 ? handled : WndCompositor::OnNetMessage(client, message);
+  }
   if (type != NETMSG_GAME && type != NETMSG_STORE) return WndCompositor::OnNetMessage(client, message);
   const MessageParts parts(message[0]);
   if (!IsComplete(*message)) {
@@ -863,6 +883,77 @@ int WndGameOnline::OnNetMessage(Lum::LumNetClient* client, NetMessage* message) 
     case GAME_MOVE_PAIRS: return OnOpponentMovePairs(parts);
     default: return WndCompositor::OnNetMessage(client, message);
   }
+}
+
+// ---- Chat and avatars ---------------------------------------------------------------------------------------
+
+int WndGameOnline::OnRelayMessage(const MessageParts& parts) {
+  switch (parts.Int(1)) {
+    case RELAY_CHAT: return OnChatLine(parts);
+    case RELAY_AVATAR_INDEX: return OnAvatarIndex(parts);
+    case RELAY_AVATAR_REQUEST:
+      if (K7NetClient* client = OnlineSession::Client()) client->SendAvatar(0);
+      return 1;
+    default: return -1;
+  }
+}
+
+int WndGameOnline::OnChatLine(const MessageParts& parts) {
+  K7App* app = ShellUi::App();
+  K7Options* options = app != nullptr ? app->GetOptions() : nullptr;
+  if (options == nullptr || options->GetChatOn() == 0) return 0;
+  const std::u16string name = ChatWide(parts.Text(3), kChatNameMax);
+  const std::u16string text = ChatWide(parts.Text(4), kChatTextMax);
+  if (IChatHistory* history = app->GetChatHistory()) history->Add(name.c_str(), 1, text.c_str());
+  const std::u16string line = name + u"> " + text;
+  SetStatus(line.c_str(), GetChatColor(parts.Int(2)), true);
+  Notify(u"You received a chat message.");
+  return 1;
+}
+
+int WndGameOnline::SenderSlot(const MessageParts& parts) const {
+  // Seats are counted from 1 on the wire; the own seat's echo and an empty opponent seat count
+  // as nobody.
+  BGammonGame* game = Game();
+  if (game == nullptr || parts.Int(0) == game->GetLocalSeat() + 1 || Opponent() == nullptr) return -1;
+  return 1;
+}
+
+void WndGameOnline::RefreshOpponentPanel() {
+  UpdatePlayer(1, IsFrontmost() && !m_menu->IsVisible() && !m_gameBar->IsVisible() ? 1 : 0);
+}
+
+int WndGameOnline::OnAvatarIndex(const MessageParts& parts) {
+  if (SenderSlot(parts) < 0) return 0;
+  // Only the built-in avatars can be named by index: a negative value marks a received picture
+  // and 12 and above name pictures of the receiver's own store.
+  const std::optional<int32_t> index = parts.ParseInt(2);
+  if (!index || *index < 0 || *index >= kBuiltInAvatars) return 0;
+  Opponent()->SetAvatarIndex(*index);
+  ClearAvatarImages(1);
+  RefreshOpponentPanel();
+  return 1;
+}
+
+int WndGameOnline::OnBinaryMessage(const MessageParts& parts) {
+  const std::string_view payload = parts.Raw(2);
+  if (payload.size() < 8) return 0;
+  const std::optional<PayloadHeader> header = ReadPayloadHeader(payload);
+  const int kind = static_cast<int>(ReadLittleEndian32(payload.data() + 4));
+  if (kind == BINARY_VOICE) return 0;  // voice messages are not played at the table yet
+  if (kind != BINARY_AVATAR_IMAGE) return -1;
+  if (!header || header->width != kAvatarWidth || header->height != kAvatarHeight) return 0;
+  if (SenderSlot(parts) < 0) return 0;
+  auto picture = std::make_unique<LuSurface>();
+  BYTE* pixels = picture->Create(kAvatarWidth, kAvatarHeight, 3, 0, false);
+  if (pixels == nullptr) return 0;
+  std::memcpy(pixels, payload.data() + kAvatarHeaderSize, static_cast<size_t>(header->length));
+  ClearAvatarImages(1);
+  if (!SetAvatarImage(picture.get(), 1)) return 0;
+  picture.release();  // the screen owns it now
+  Opponent()->SetAvatarIndex(-1);
+  RefreshOpponentPanel();
+  return 1;
 }
 
 bool WndGameOnline::IsSaneTableState(const MessageParts& parts, int reserveLimit) {

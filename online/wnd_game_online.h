@@ -98,6 +98,9 @@ class WndGameOnline : public WndGame {
   int OnPlayerStats(const MessageParts& parts);
   int OnNextTurn(const MessageParts& parts);
   int OnPlayerJoined(const MessageParts& parts);
+  // Chat lines, avatar indexes and requests, pictures: 1 handled, 0 ignored, -1 for the base.
+  int OnRelayMessage(const MessageParts& parts);
+  int OnBinaryMessage(const MessageParts& parts);
   int OnPlayerLeft(const MessageParts& parts);
   int OnTimeOut(const MessageParts& parts);
   int OnStoreMessage(const MessageParts& parts);
@@ -124,6 +127,11 @@ class WndGameOnline : public WndGame {
   // Ends the screen and its game: both leave the application at once and are deleted later.
   void Retire();
   void UnseatOpponent();
+  int OnChatLine(const MessageParts& parts);
+  int OnAvatarIndex(const MessageParts& parts);
+  // 1 when the message comes from the seated opponent, else -1.
+  int SenderSlot(const MessageParts& parts) const;
+  void RefreshOpponentPanel();
   void AfterStoredOpponentLeft();
   void SetStage(int stage);
   void AvatarCheck();
