@@ -192,6 +192,9 @@ void ClubServer::Impl::Accept() {
       return;
     }
     asio::error_code ignored;
+    // An answer is often an acknowledgement and a message in two writes: without this the second
+    // waits for the peer's delayed acknowledgement (about 40 ms on Linux).
+    socket.set_option(tcp::no_delay(true), ignored);
     std::string address = socket.remote_endpoint(ignored).address().to_string();
     asio::post(clubStrand, [this, socket = std::move(socket), address]() mutable {
       if (stopping) return;

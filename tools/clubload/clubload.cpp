@@ -1,0 +1,563 @@
+// clubload: many light club clients on one epoll loop, against a clubserver on loopback only.
+//
+// Each client keeps the client's flow control: one data message in flight, sent only after the
+// releasing answer of the previous one (its reply or a verdict). Every server data message is
+// acknowledged. The run is bounded in clients and in seconds, and ends by itself.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "transport/base64.h"
+#include "transport/net_codes.h"
+#include "transport/net_message.h"
+#include "transport/wire_format.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t NowUs() { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(); }
+
+struct Options {
+  std::string server;   // clubserver program to start; empty: use --port
+  std::string data = "clubload-data";
+  int port = 0;
+  int clients = 100;
+  int seconds = 5;
+  int loginsPerSecond = 200;
+  int keepAliveMs = 1000;
+  int listMs = 2000;        // table list request interval of idle clients
+  int relayPairs = 0;       // pairs of clients seated at a table and relaying text
+  int relayPerSecond = 0;   // relay messages per second over all pairs
+  bool named = false;       // named logins (registration) instead of guests
+  int perSource = 20000;    // connections per loopback source address
+  int maxPending = 10000;   // ms a client waits for a releasing answer before it counts as stalled
+};
+
+enum class Kind { Login, KeepAlive, List, Create, Join, Relay, RelayDelivery, Count };
+const char* KindName(Kind k) {
+  static const char* names[] = {"login", "keep-alive", "table-list", "table-create", "table-join", "relay-verdict", "relay-delivery"};
+  return names[static_cast<int>(k)];
+}
+
+struct Client {
+  int fd = -1;
+  int index = 0;
+  bool connected = false;
+  bool loggedIn = false;
+  bool failed = false;
+  std::string sessionId;
+  std::string cache;
+  std::string outbox;
+  unsigned int out = 0;        // last data number written
+  int waitingType = -1;        // type of the data message in flight (-1 none)
+  Kind waitingKind = Kind::Count;
+  int64_t sentUs = 0;
+  int64_t loginSentUs = 0;
+  int64_t keepAliveSentUs = 0;
+  int64_t nextKeepAlive = 0;
+  int64_t nextList = 0;
+  int partner = -1;            // relay partner; seat 1 creates, seat 2 joins
+  int seat = 0;
+  std::string tableKey;
+  bool seated = false;
+};
+
+struct Stats {
+  std::vector<int64_t> latency[static_cast<int>(Kind::Count)];
+  long refused = 0, stalled = 0, closed = 0, connectFailed = 0, unexpected = 0;
+};
+
+class Load {
+ public:
+  explicit Load(const Options& o) : m_o(o) {}
+  int Run();
+
+ private:
+  bool StartServer();
+  void StopServer();
+  bool Connect(Client& c);
+  void Queue(Client& c, const std::string& text);
+  void Flush(Client& c);
+  void SendData(Client& c, int type, std::vector<std::string> parts, Kind kind);
+  void OnReadable(Client& c);
+  void OnEnvelope(Client& c, const std::string& envelope);
+  void OnMessage(Client& c, NetMessage& m);
+  void Tick(Client& c, int64_t now);
+  void Fail(Client& c, const char* why);
+  void Report(double seconds);
+
+  Options m_o;
+  int m_epoll = -1;
+  pid_t m_server = -1;
+  std::vector<Client> m_clients;
+  Stats m_stats;
+  std::map<std::string, long> m_failures;
+  long m_relaySent = 0;
+};
+
+std::string Envelope(const std::string& header, const std::string& body) { return "<b44>" + header + body + "</b44>"; }
+
+std::string Body(int type, const std::vector<std::string>& parts) {
+  NetMessage m;
+  m.SetType(type);
+  for (const std::string& p : parts) m.GetDataList().AddText(p.c_str());
+  return Wire::BodyText(m);
+}
+
+std::string B64(const std::string& text) {
+  std::vector<char> out(4 * (text.size() / 3 + 1) + 1);
+  CBase64::Encode(text.data(), static_cast<unsigned int>(text.size()), out.data());
+  return out.data();
+}
+
+void Load::Fail(Client& c, const char* why) {
+  if (c.failed) return;
+  c.failed = true;
+  ++m_failures[why];
+  if (c.fd >= 0) {
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    close(c.fd);
+    c.fd = -1;
+  }
+}
+
+bool Load::Connect(Client& c) {
+  c.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (c.fd < 0) {
+    ++m_stats.connectFailed;
+    c.failed = true;
+    return false;
+  }
+  int one = 1;
+  setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  source.sin_addr.s_addr = htonl(0x7f000001u + static_cast<uint32_t>(c.index / m_o.perSource));  // 127.0.0.x
+  if (bind(c.fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+    ++m_stats.connectFailed;
+    Fail(c, "bind failed");
+    return false;
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(m_o.port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(c.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+    ++m_stats.connectFailed;
+    Fail(c, "connect failed");
+    return false;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
+  ev.data.u32 = static_cast<uint32_t>(c.index);
+  epoll_ctl(m_epoll, EPOLL_CTL_ADD, c.fd, &ev);
+  // The login: a session header numbered 0 without id, and the login body.
+  std::string name = m_o.named ? "load" + std::to_string(c.index) : "";
+  std::string password = m_o.named ? "pw-load-" + std::to_string(c.index) : "";
+  Queue(c, Envelope(Wire::HeaderText(HEADER_SESSION, 0, ""),
+                    Body(NETMSG_LOGIN, {name.empty() ? "" : B64(name), password.empty() ? "" : B64(password), "32", "0", "0", "0"})));
+  c.loginSentUs = NowUs();
+  return true;
+}
+
+void Load::Queue(Client& c, const std::string& text) {
+  c.outbox += text;
+  Flush(c);
+}
+
+void Load::Flush(Client& c) {
+  while (c.fd >= 0 && !c.outbox.empty()) {
+    ssize_t n = send(c.fd, c.outbox.data(), std::min(c.outbox.size(), Wire::kMaxWrite), MSG_NOSIGNAL);
+    if (n > 0) {
+      c.outbox.erase(0, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN)) return;
+    Fail(c, "send failed");
+    return;
+  }
+}
+
+void Load::SendData(Client& c, int type, std::vector<std::string> parts, Kind kind) {
+  ++c.out;
+  c.waitingType = type;
+  c.waitingKind = kind;
+  c.sentUs = NowUs();
+  Queue(c, Envelope(Wire::HeaderText(HEADER_DATA, c.out, c.sessionId), Body(type, parts)));
+}
+
+void Load::OnReadable(Client& c) {
+  char buffer[Wire::kMaxRead];
+  for (int rounds = 0; rounds < 64 && c.fd >= 0; ++rounds) {
+    ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+    if (n == 0) {
+      ++m_stats.closed;
+      Fail(c, "closed by the server");
+      return;
+    }
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      Fail(c, "receive failed");
+      return;
+    }
+    Wire::CacheFeed feed = Wire::FeedCache(c.cache, std::string_view(buffer, static_cast<size_t>(n)));
+    if (feed.broken) {
+      Fail(c, "broken stream");
+      return;
+    }
+    for (const std::string& e : feed.envelopes) {
+      OnEnvelope(c, e);
+      if (c.failed) return;
+    }
+  }
+}
+
+void Load::OnEnvelope(Client& c, const std::string& envelope) {
+  std::optional<Wire::Header> header = Wire::ParseHeader(envelope);
+  std::optional<std::string_view> body = Wire::FindBody(envelope);
+  NetMessage m;
+  bool hasBody = body && UnPackageNetMessage(&m, std::string(*body).c_str());
+  if (header) {
+    switch (header->type) {
+      case HEADER_SESSION:
+        if (!c.loggedIn && hasBody && m.GetType() == NETMSG_LOGIN) {
+          c.loggedIn = true;
+          c.sessionId = header->sessionId;
+          m_stats.latency[static_cast<int>(Kind::Login)].push_back(NowUs() - c.loginSentUs);
+          return;
+        }
+        if (hasBody && m.GetType() == NETMSG_CLOSE) {
+          ++m_stats.refused;
+          Fail(c, c.loggedIn ? "session ended by the server" : "login refused");
+          return;
+        }
+        return;
+      case HEADER_ACK:
+        return;
+      case HEADER_DATA:
+        Queue(c, Envelope(Wire::HeaderText(HEADER_ACK, header->number, c.sessionId), ""));
+        if (hasBody) OnMessage(c, m);
+        return;
+      default:
+        ++m_stats.unexpected;
+        Fail(c, "resend or reset from the server");
+        return;
+    }
+  }
+  if (hasBody && m.GetType() == NETMSG_KEEPALIVE) {
+    if (c.keepAliveSentUs != 0) m_stats.latency[static_cast<int>(Kind::KeepAlive)].push_back(NowUs() - c.keepAliveSentUs);
+    c.keepAliveSentUs = 0;
+    return;
+  }
+  if (hasBody && m.GetType() == NETMSG_CLOSE) {
+    Fail(c, "closed with a message");
+    return;
+  }
+}
+
+void Load::OnMessage(Client& c, NetMessage& m) {
+  int type = m.GetType();
+  std::string p0 = Wire::PartText(m, 0);
+  int64_t now = NowUs();
+  if (type == 6 && c.waitingType != 6 + 1000) {
+    // A relayed text: part 3 carries the sender's clock.
+    std::string stamp = Wire::PartText(m, 3);
+    if (!stamp.empty()) m_stats.latency[static_cast<int>(Kind::RelayDelivery)].push_back(now - std::atoll(stamp.c_str()));
+    return;
+  }
+  bool releasing = c.waitingType >= 0 && (type == c.waitingType || type == NETMSG_VERDICT);
+  if (!releasing) return;  // a push
+  m_stats.latency[static_cast<int>(c.waitingKind)].push_back(now - c.sentUs);
+  Kind kind = c.waitingKind;
+  c.waitingType = -1;
+  bool accepted = p0 == "1";
+  if (!accepted && kind != Kind::List) ++m_stats.refused;
+  if (kind == Kind::Create && accepted) {
+    c.tableKey = Wire::PartText(m, 1);
+    c.seated = true;
+    m_clients[static_cast<size_t>(c.partner)].tableKey = c.tableKey;
+  }
+  if (kind == Kind::Join && accepted) c.seated = true;
+}
+
+void Load::Tick(Client& c, int64_t now) {
+  if (c.failed || !c.loggedIn) return;
+  if (c.keepAliveSentUs == 0 && now >= c.nextKeepAlive) {
+    c.keepAliveSentUs = now;
+    c.nextKeepAlive = now + m_o.keepAliveMs * 1000LL;
+    Queue(c, Envelope("", Body(NETMSG_KEEPALIVE, {"Keep-Alive"})));
+  }
+  if (c.waitingType >= 0) {
+    if (now - c.sentUs > m_o.maxPending * 1000LL) {
+      ++m_stats.stalled;
+      Fail(c, "no releasing answer");
+    }
+    return;
+  }
+  if (c.partner >= 0 && !c.seated) {
+    if (c.seat == 1) SendData(c, 3, {"1", "1", "1", "0"}, Kind::Create);
+    else if (!c.tableKey.empty()) SendData(c, 4, {c.tableKey, "2"}, Kind::Join);
+    return;
+  }
+  if (c.partner >= 0 && c.seated && m_clients[static_cast<size_t>(c.partner)].seated && m_o.relayPerSecond > 0 && now >= c.nextList) {
+    long pairs = m_o.relayPairs;
+    c.nextList = now + static_cast<int64_t>(1e6 * 2.0 * static_cast<double>(pairs) / m_o.relayPerSecond);
+    ++m_relaySent;
+    SendData(c, 6, {"", "0", "load", std::to_string(NowUs())}, Kind::Relay);
+    return;
+  }
+  if (c.partner < 0 && m_o.listMs > 0 && now >= c.nextList) {
+    c.nextList = now + m_o.listMs * 1000LL;
+    SendData(c, 2, {"", "", "", ""}, Kind::List);
+  }
+}
+
+bool Load::StartServer() {
+  if (m_o.server.empty()) return m_o.port > 0;
+  std::string log = m_o.data + "/clubserver.log";
+  std::string out = m_o.data + "/stdout.txt";
+  std::system(("mkdir -p '" + m_o.data + "'").c_str());
+  int n = m_o.clients + 64;
+  std::vector<std::string> args = {m_o.server, "--port", "0", "--bind", "127.0.0.1", "--data", m_o.data, "--log-file", log,
+                                   "--allow-registration", "1", "--max-connections", std::to_string(n), "--max-sessions",
+                                   std::to_string(n), "--max-tables", std::to_string(m_o.relayPairs + 64), "--login-attempts",
+                                   "100000", "--worker-queue", std::to_string(std::max(256, m_o.clients)), "--hash-workers", "4"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int rc = posix_spawn(&m_server, m_o.server.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  for (int i = 0; i < 200; ++i) {  // at most 20 s for the ready line
+    std::ifstream f(out);
+    std::stringstream text;
+    text << f.rdbuf();
+    size_t at = text.str().find("clubserver ready port=");
+    if (at != std::string::npos) {
+      m_o.port = std::atoi(text.str().c_str() + at + 22);
+      if (m_o.port > 0) return true;
+    }
+    usleep(100000);
+  }
+  return false;
+}
+
+void Load::StopServer() {
+  if (m_server <= 0) return;
+  kill(m_server, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    int status = 0;
+    if (waitpid(m_server, &status, WNOHANG) == m_server) {
+      m_server = -1;
+      return;
+    }
+    usleep(100000);
+  }
+  kill(m_server, SIGKILL);
+  waitpid(m_server, nullptr, 0);
+  m_server = -1;
+}
+
+struct Usage {
+  long rssKb = 0;
+  double cpuSeconds = 0;
+};
+
+Usage ReadUsage(pid_t pid) {
+  Usage u;
+  if (pid <= 0) return u;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) u.rssKb = std::atol(line.c_str() + 6);
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = all.rfind(')');
+  if (close != std::string::npos) {
+    std::istringstream fields(all.substr(close + 2));
+    std::string f;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+      if (i == 14 || i == 15) ticks += std::atol(f.c_str());
+    u.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return u;
+}
+
+int Load::Run() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  std::printf("descriptor limit %llu\n", static_cast<unsigned long long>(limit.rlim_cur));
+  if (static_cast<rlim_t>(m_o.clients) + 64 > limit.rlim_cur) {
+    m_o.clients = static_cast<int>(limit.rlim_cur) - 64;
+    std::printf("clients capped at %d by the descriptor limit\n", m_o.clients);
+  }
+  m_o.relayPairs = std::min(m_o.relayPairs, m_o.clients / 2);
+  if (!StartServer()) {
+    std::fprintf(stderr, "clubload: no server (start failed or no --port)\n");
+    StopServer();
+    return 2;
+  }
+  std::printf("server port %d, %d clients over %d source address(es), %d relay pairs, %d s\n", m_o.port, m_o.clients,
+              (m_o.clients + m_o.perSource - 1) / m_o.perSource, m_o.relayPairs, m_o.seconds);
+  Usage before = ReadUsage(m_server);
+  m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  m_clients.resize(static_cast<size_t>(m_o.clients));
+  for (int i = 0; i < m_o.clients; ++i) {
+    Client& c = m_clients[static_cast<size_t>(i)];
+    c.index = i;
+    if (i < 2 * m_o.relayPairs) {
+      c.partner = i ^ 1;
+      c.seat = (i & 1) ? 2 : 1;
+    }
+  }
+  int64_t start = NowUs();
+  int64_t end = start + m_o.seconds * 1000000LL;
+  int64_t hardEnd = end + 30 * 1000000LL;  // logins or answers still due get at most this long
+  int started = 0;
+  std::vector<epoll_event> events(1024);
+  int64_t lastTick = 0;
+  Usage settled;
+  bool settledRead = false;
+  while (true) {
+    int64_t now = NowUs();
+    if (now >= hardEnd) break;
+    if (now >= end) {
+      bool waiting = false;
+      for (const Client& c : m_clients)
+        if (!c.failed && (!c.loggedIn || c.waitingType >= 0)) waiting = true;
+      if (!waiting || started < m_o.clients) break;
+    }
+    // Logins at a steady rate.
+    int64_t due = std::min<int64_t>(m_o.clients, (now - start) * m_o.loginsPerSecond / 1000000 + 1);
+    while (started < due && now < end) Connect(m_clients[static_cast<size_t>(started++)]);
+    int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 5);
+    for (int i = 0; i < n; ++i) {
+      Client& c = m_clients[events[static_cast<size_t>(i)].data.u32];
+      if (c.failed) continue;
+      if (events[static_cast<size_t>(i)].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) OnReadable(c);
+      if (!c.failed && (events[static_cast<size_t>(i)].events & EPOLLOUT)) Flush(c);
+    }
+    now = NowUs();
+    if (now - lastTick >= 10000 && now < end) {
+      lastTick = now;
+      for (Client& c : m_clients) Tick(c, now);
+    }
+    if (!settledRead && started == m_o.clients && now > end - 1000000) {
+      settled = ReadUsage(m_server);
+      settledRead = true;
+    }
+  }
+  double seconds = static_cast<double>(NowUs() - start) / 1e6;
+  Usage after = ReadUsage(m_server);
+  if (!settledRead) settled = after;
+  long loggedIn = 0;
+  for (const Client& c : m_clients) {
+    if (c.loggedIn && !c.failed) ++loggedIn;
+    if (!c.failed && c.waitingType >= 0) ++m_stats.stalled;
+    if (!c.failed && !c.loggedIn) ++m_stats.stalled;
+  }
+  std::printf("signed in %ld of %d; relay messages sent %ld\n", loggedIn, m_o.clients, m_relaySent);
+  Report(seconds);
+  if (m_server > 0)
+    std::printf("server rss %ld KB (%.1f KB per session), cpu %.2f s over the run (%.0f%% of one core)\n", settled.rssKb,
+                loggedIn > 0 ? static_cast<double>(settled.rssKb - before.rssKb) / static_cast<double>(loggedIn) : 0.0,
+                after.cpuSeconds - before.cpuSeconds, 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds);
+  for (auto& [why, count] : m_failures) std::printf("failed: %s: %ld\n", why.c_str(), count);
+  std::printf("stalled %ld refused %ld unexpected %ld\n", m_stats.stalled, m_stats.refused, m_stats.unexpected);
+  for (Client& c : m_clients)
+    if (c.fd >= 0) close(c.fd);
+  close(m_epoll);
+  StopServer();
+  long logErrors = 0;
+  if (!m_o.server.empty()) {
+    std::ifstream log(m_o.data + "/clubserver.log");
+    std::string line;
+    while (std::getline(log, line))
+      if (line.find("\"level\":\"error\"") != std::string::npos || line.find("\"level\":\"warn\"") != std::string::npos) {
+        if (logErrors++ < 5) std::printf("server log: %s\n", line.c_str());
+      }
+    std::printf("server log warnings and errors: %ld\n", logErrors);
+  }
+  bool ok = logErrors == 0 && m_stats.stalled == 0 && m_stats.refused == 0 && m_stats.unexpected == 0 && m_failures.empty() && loggedIn == m_o.clients;
+  std::printf("%s\n", ok ? "RESULT ok" : "RESULT failed");
+  return ok ? 0 : 1;
+}
+
+void Load::Report(double seconds) {
+  long total = 0;
+  for (int k = 0; k < static_cast<int>(Kind::Count); ++k) {
+    std::vector<int64_t>& v = m_stats.latency[k];
+    if (v.empty()) continue;
+    total += static_cast<long>(v.size());
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return static_cast<double>(v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))]) / 1000.0; };
+    std::printf("%-15s n=%-8zu %8.1f/s  p50 %7.2f ms  p99 %7.2f ms  p99.9 %7.2f ms  max %7.2f ms\n", KindName(static_cast<Kind>(k)), v.size(),
+                static_cast<double>(v.size()) / seconds, at(0.5), at(0.99), at(0.999), static_cast<double>(v.back()) / 1000.0);
+  }
+  std::printf("answers %ld in %.1f s: %.0f/s\n", total, seconds, static_cast<double>(total) / seconds);
+}
+
+bool ReadFlag(int argc, char** argv, int* i, const char* name, int* value) {
+  if (std::strcmp(argv[*i], name) != 0 || *i + 1 >= argc) return false;
+  *value = std::atoi(argv[++*i]);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--server" && i + 1 < argc) o.server = argv[++i];
+    else if (a == "--data" && i + 1 < argc) o.data = argv[++i];
+    else if (a == "--named") o.named = true;
+    else if (ReadFlag(argc, argv, &i, "--port", &o.port) || ReadFlag(argc, argv, &i, "--clients", &o.clients) ||
+             ReadFlag(argc, argv, &i, "--seconds", &o.seconds) || ReadFlag(argc, argv, &i, "--logins-per-second", &o.loginsPerSecond) ||
+             ReadFlag(argc, argv, &i, "--keep-alive-ms", &o.keepAliveMs) || ReadFlag(argc, argv, &i, "--list-ms", &o.listMs) ||
+             ReadFlag(argc, argv, &i, "--relay-pairs", &o.relayPairs) || ReadFlag(argc, argv, &i, "--relay-per-second", &o.relayPerSecond) ||
+             ReadFlag(argc, argv, &i, "--per-source", &o.perSource) || ReadFlag(argc, argv, &i, "--max-pending-ms", &o.maxPending)) {
+    } else {
+      std::fprintf(stderr,
+                   "usage: clubload (--server CLUBSERVER [--data DIR] | --port N) [--clients N] [--seconds S] [--logins-per-second R]\n"
+                   "       [--named] [--keep-alive-ms MS] [--list-ms MS] [--relay-pairs P] [--relay-per-second R] [--per-source N]\n"
+                   "       [--max-pending-ms MS]   (loopback only; ends by itself)\n");
+      return 2;
+    }
+  }
+  o.clients = std::clamp(o.clients, 1, 60000);
+  o.seconds = std::clamp(o.seconds, 1, 3600);
+  o.loginsPerSecond = std::clamp(o.loginsPerSecond, 1, 100000);
+  o.perSource = std::clamp(o.perSource, 1, 60000);
+  Load load(o);
+  return load.Run();
+}
