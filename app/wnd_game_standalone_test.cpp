@@ -494,8 +494,8 @@ TEST_F(WndGameStandaloneTest, SeededSeriesOfGamesThroughTheScreens) {
   Options().SetSoundOn(0);
   // The dice follow the seed, not the clock (which a loaded machine moves differently).
   BG::Random();
-  BG::SeedRandom(16);
-  SeriesDriver driver(this, 16, 10);
+  BG::SeedRandom(18);
+  SeriesDriver driver(this, 18, 10);
   // While nobody waits for the player, the driver moves the clock on itself: the face and turn
   // animations tick every 250 ms, and letting the clock find each of those ticks costs real time.
   App().driver = [&](int) {
