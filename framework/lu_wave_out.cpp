@@ -24,6 +24,12 @@ LuWaveOut::~LuWaveOut() {
     WaitForSingleObject(m_thread, INFINITE);
     CloseHandle(m_thread);
   }
+  // The device goes with its player: left open, the audio driver would go on mixing it while
+  // the program ends.
+  if (m_device) {
+    waveOutClose(m_device);
+    m_device = nullptr;
+  }
   CloseHandle(m_ready);
   CloseHandle(m_started);
   CloseHandle(m_idle);
