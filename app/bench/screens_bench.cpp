@@ -68,10 +68,14 @@ void BM_DeviceGameTableToFirstFrame(benchmark::State& state) {
   K7TestApp& app = App();
   Lum::LumPainter* painter = app.GetPainter();
   for (auto _ : state) {
-    WndGameStandalone table;
+    auto table = std::make_unique<WndGameStandalone>();
     painter->PushClip(nullptr, nullptr);
-    table.Draw(painter);
+    table->Draw(painter);
     painter->PopClip(nullptr);
+    // Its destructor saves the options (a durable registry write), which is not the screen's start.
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_DeviceGameTableToFirstFrame)->Unit(benchmark::kMillisecond);
