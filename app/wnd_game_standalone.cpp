@@ -8,6 +8,7 @@
 #include "app/toolbar_game.h"
 #include "app/toolbar_menu.h"
 #include "app/wnd_options.h"
+#include "app/wnd_player_info.h"
 #include "app/wnd_options_game.h"
 #include "controls/app_check_box.h"
 #include "engine/game.h"
@@ -328,10 +329,18 @@ int WndGameStandalone::OnMenuCommand(LumApp*, LumComponent*, int code) {
       break;
     }
     case IDC_MENU_TABLE_INFO:
-    case IDC_MENU_PLAYERS_INFO:
-      // The table and player information screens come with online play.
+      // The table information screen is one of online play.
       CloseToolbars(1, 0, 0);
       break;
+    case IDC_MENU_PLAYERS_INFO: {
+      CloseToolbars(1, 0, 0);
+      {
+        WndPlayerInfo info(this);
+        info.RunModal();
+      }
+      Repaint();
+      break;
+    }
     case IDC_MENU_MUTE:
     case IDC_MENU_MUTE_CHECK: {
       K7Options* options = app->GetOptions();

@@ -12,6 +12,8 @@
 #include "engine/random.h"
 #include "framework/app_button.h"
 #include "app/wnd_options_game.h"
+#include "app/wnd_player_info.h"
+#include "app/shell_ui.h"
 #include "platform/wide_format.h"
 
 #include <algorithm>
@@ -536,3 +538,29 @@ TEST_F(WndGameStandaloneTest, SeededSeriesOfGamesThroughTheScreens) {
 }
 
 }  // namespace
+
+TEST_F(WndGameStandaloneTest, PlayersInfoOfTheDeviceGame) {
+  struct Case {
+    int strength;
+    const char* face;
+  } cases[] = {{0, "BotBeginner"}, {1, "BotAdvanced"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    Options().SetComputerStrength(c.strength);
+    if (Active() != Menu()) Menu()->Open();
+    PlayDevice();
+    WndPlayerInfo info(Screen());
+    EXPECT_EQ(info.GetComponent(WndPlayerInfo::kFirstRowId)->GetRect()->top, 132);
+    EXPECT_EQ(info.GetComponent(24), nullptr);  // no MONEY row
+    EXPECT_EQ(info.GetValueText(10), u"YOU");
+    EXPECT_EQ(info.GetValueText(11), u"BOT");
+    EXPECT_EQ(info.OpponentPicture(), ShellUi::Image(ShellUi::FacesSkin(), c.face));
+    EXPECT_NE(info.OpponentPicture(), nullptr);
+    if (c.strength == 0) {
+      info.Open();
+      Pump();
+      Snapshot("player_info_device");
+      info.Close();
+    }
+  }
+}

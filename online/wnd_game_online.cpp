@@ -11,6 +11,7 @@
 #include "app/wnd_main_menu.h"
 #include "app/wnd_options.h"
 #include "app/wnd_options_game.h"
+#include "app/wnd_player_info.h"
 #include "controls/app_check_box.h"
 #include "controls/app_hot_zone.h"
 #include "controls/app_shape_image.h"
@@ -715,8 +716,25 @@ int WndGameOnline::OnMenuCommand(LumApp* app, LumComponent* component, int code)
       if (k7 != nullptr && options != nullptr) k7->PlayMusic(options->GetMuted() == 0);
       return 1;
     }
+    case IDC_MENU_PLAYERS_INFO: {
+      CloseToolbars(1, 0, 0);
+      int result = 0;
+      {
+        // The page takes the network events while it runs and hands each on to this screen.
+        WndPlayerInfo info(this);
+        K7NetClient* client = OnlineSession::Client();
+        if (client != nullptr) client->SetListener(&info);
+        result = info.RunModal();
+        if (client != nullptr && OnlineSession::Client() == client && client->GetListener() == &info) {
+          client->SetListener(m_left ? nullptr : this);
+        }
+      }
+      if (HandleConnectionLoss(result)) return 1;
+      Repaint();
+      return 1;
+    }
     default:
-      // CHAT, TALK and PLAYERS INFO come with the table chat; until then they close the menu.
+      // CHAT and TALK come with the chat screen and voice messages; until then they close the menu.
       CloseToolbars(1, 0, 1);
       return 1;
   }

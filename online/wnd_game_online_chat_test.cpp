@@ -3,7 +3,9 @@
 #include "online/wnd_game_online.h"
 
 #include "app/k7_app.h"
+#include "app/k7_avatar_collector.h"
 #include "app/k7_screen_test.h"
+#include "app/wnd_player_info.h"
 #include "app/message_parts.h"
 #include "controls/app_rich_edit.h"
 #include "engine/game.h"
@@ -204,6 +206,41 @@ TEST_F(WndGameOnlineChatTest, PicturesAreCheckedAgainstThePayload) {
   Deliver(NETMSG_RELAY, {"2", "2", "4"});
   EXPECT_EQ(m_screen->GetAvatarImage(1), nullptr);
   EXPECT_EQ(Opponent()->GetAvatarIndex(), 4);
+}
+
+TEST_F(WndGameOnlineChatTest, PlayerInfoWithoutOpponent) {
+  WndPlayerInfo info(m_screen);
+  struct Case {
+    int id;
+    std::u16string text;
+  } cases[] = {{9, u"NAME"}, {11, u"..."}, {14, u"..."}, {17, u" "}, {20, u" "}, {23, u" "}, {24, u"MONEY"}, {26, u" "}};
+  for (const Case& c : cases) EXPECT_EQ(info.GetValueText(c.id), c.text) << c.id;
+  EXPECT_EQ(info.OpponentPicture(), App().GetAvatars()->GetLargeAvatar(0));
+  EXPECT_EQ(info.GetComponent(9)->GetRect()->top, 121);
+  info.Open();
+  Pump();
+  Snapshot("player_info_online_no_opponent");
+  info.Close();
+}
+
+TEST_F(WndGameOnlineChatTest, PlayerInfoFollowsTheOpponentsPicture) {
+  Deliver(NETMSG_GAME, {"13", "1", "bartholomew", "250", "0", "1620"});
+  WndPlayerInfo info(m_screen);
+  EXPECT_EQ(info.GetValueText(11), u"BARTH");
+  EXPECT_EQ(info.GetValueText(14), u"1620");
+  EXPECT_EQ(info.GetValueText(26), u"250");
+  const std::string good = Picture(kAvatarWidth, kAvatarHeight, kPictureBytes, kPictureBytes, 0xC0);
+  auto message = Message(NETMSG_BINARY, {"2", "0", good}, 2);
+  EXPECT_EQ(info.OnNetMessage(m_client, message.get()), 1);
+  ASSERT_NE(m_screen->GetAvatarImage(1), nullptr);
+  EXPECT_EQ(info.OpponentPicture(), m_screen->GetAvatarImage(1));
+  info.Open();
+  Pump();
+  Snapshot("player_info_online_received_picture");
+  auto index = Message(NETMSG_RELAY, {"2", "2", "7"});
+  info.OnNetMessage(m_client, index.get());
+  EXPECT_EQ(info.OpponentPicture(), App().GetAvatars()->GetLargeAvatar(7));
+  info.Close();
 }
 
 }  // namespace

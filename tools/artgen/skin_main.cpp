@@ -950,9 +950,9 @@ void BuildMainSkin(Sheet& s) {
   states("wndJoinCreateCheckBoxGameMatch_Left", 164, 73, 14, 16, "Pushed", nullptr, arrow(0));
   states("wndJoinCreateCheckBoxGameMatch_Right", 206, 73, 14, 16, "Pushed", nullptr, arrow(1));
 
-  // Player information popup: frames one pixel around the 68 x 50 pictures.
-  s.Add("wndPlayerInfoAvatarBg1", 14, 122, 70, 52, NK, AvatarBack());
-  s.Add("wndPlayerInfoAvatarBg2", 156, 122, 70, 52, NK, AvatarBack());
+  // Player information popup: frames one pixel around the 68 x 50 pictures, above the rows.
+  s.Add("wndPlayerInfoAvatarBg1", 14, 48, 70, 52, NK, AvatarBack());
+  s.Add("wndPlayerInfoAvatarBg2", 156, 48, 70, 52, NK, AvatarBack());
 
   // Voice message dialog.
   s.Add("wndPttBox", 20, 60, 200, 160, K, LightPanel());
