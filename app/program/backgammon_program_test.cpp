@@ -86,12 +86,19 @@ class ProgramTest : public ::testing::Test {
             "BACKGAMMON_HOME=" + home, "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"};
   }
 
-  // The id of the window titled "Backgammon", polled for up to `timeoutMs`; "" when none.
+  // The id of the window titled "Backgammon", polled for up to `timeoutMs`; "" when none. SDL
+  // may replace its first X window while it sets up the renderer, so an id counts only when two
+  // polls in a row find it and it has the game's size.
   std::string FindWindow(int timeoutMs) const {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-      std::string id = RunCommand("DISPLAY=" + m_display + " xdotool search --name '^Backgammon$' 2>/dev/null | head -1");
-      if (!id.empty()) return id;
-      usleep(100000);
+    std::string env = "DISPLAY=" + m_display + " ";
+    std::string last;
+    for (int waited = 0; waited < timeoutMs; waited += 200) {
+      std::string id = RunCommand(env + "xdotool search --name '^Backgammon$' 2>/dev/null | tail -1");
+      if (!id.empty() && id == last &&
+          RunCommand(env + "xdotool getwindowgeometry " + id + " 2>/dev/null").find("240x320") != std::string::npos)
+        return id;
+      last = id;
+      usleep(200000);
     }
     return {};
   }
@@ -124,7 +131,6 @@ TEST_F(ProgramTest, WindowAppearsSecondStartRaisesItCloseButtonEndsItWithRecords
   std::string id = FindWindow(30000);
   ASSERT_FALSE(id.empty()) << "the window did not appear";
   g_stage = "the window's geometry";
-  EXPECT_NE(RunCommand("DISPLAY=" + m_display + " xdotool getwindowgeometry " + id).find("240x320"), std::string::npos);
 
   // The first screen: the background picture, not the black of an empty window.
   usleep(500000);
