@@ -6,6 +6,7 @@ set -uo pipefail
 logs=${1:?usage: report.sh <build folder>}/fuzz-logs
 printf "%-22s %10s %12s %6s %7s %10s %14s %s\n" target exec/s executions edges features corpus "last growth" status
 for log in "$logs"/*.log; do
+  [[ $log == *.merge.log ]] && continue
   name=$(basename "$log" .log)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
