@@ -53,6 +53,7 @@ struct Options {
   bool named = false;       // named logins (registration) instead of guests
   int perSource = 20000;    // connections per loopback source address
   int maxPending = 10000;   // ms a client waits for a releasing answer before it counts as stalled
+  int hashWorkers = 4;      // password hashing workers of the started server
 };
 
 enum class Kind { Login, KeepAlive, List, Create, Join, Relay, RelayDelivery, Count };
@@ -343,7 +344,7 @@ bool Load::StartServer() {
   std::vector<std::string> args = {m_o.server, "--port", "0", "--bind", "127.0.0.1", "--data", m_o.data, "--log-file", log,
                                    "--allow-registration", "1", "--max-connections", std::to_string(n), "--max-sessions",
                                    std::to_string(n), "--max-tables", std::to_string(m_o.relayPairs + 64), "--login-attempts",
-                                   "100000", "--worker-queue", std::to_string(std::max(256, m_o.clients)), "--hash-workers", "4"};
+                                   "100000", "--worker-queue", std::to_string(std::max(256, m_o.clients)), "--hash-workers", std::to_string(m_o.hashWorkers)};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -545,12 +546,13 @@ int main(int argc, char** argv) {
              ReadFlag(argc, argv, &i, "--seconds", &o.seconds) || ReadFlag(argc, argv, &i, "--logins-per-second", &o.loginsPerSecond) ||
              ReadFlag(argc, argv, &i, "--keep-alive-ms", &o.keepAliveMs) || ReadFlag(argc, argv, &i, "--list-ms", &o.listMs) ||
              ReadFlag(argc, argv, &i, "--relay-pairs", &o.relayPairs) || ReadFlag(argc, argv, &i, "--relay-per-second", &o.relayPerSecond) ||
-             ReadFlag(argc, argv, &i, "--per-source", &o.perSource) || ReadFlag(argc, argv, &i, "--max-pending-ms", &o.maxPending)) {
+             ReadFlag(argc, argv, &i, "--per-source", &o.perSource) || ReadFlag(argc, argv, &i, "--max-pending-ms", &o.maxPending) ||
+             ReadFlag(argc, argv, &i, "--hash-workers", &o.hashWorkers)) {
     } else {
       std::fprintf(stderr,
                    "usage: clubload (--server CLUBSERVER [--data DIR] | --port N) [--clients N] [--seconds S] [--logins-per-second R]\n"
                    "       [--named] [--keep-alive-ms MS] [--list-ms MS] [--relay-pairs P] [--relay-per-second R] [--per-source N]\n"
-                   "       [--max-pending-ms MS]   (loopback only; ends by itself)\n");
+                   "       [--max-pending-ms MS] [--hash-workers N]   (loopback only; ends by itself)\n");
       return 2;
     }
   }
@@ -558,6 +560,7 @@ int main(int argc, char** argv) {
   o.seconds = std::clamp(o.seconds, 1, 3600);
   o.loginsPerSecond = std::clamp(o.loginsPerSecond, 1, 100000);
   o.perSource = std::clamp(o.perSource, 1, 60000);
+  o.hashWorkers = std::clamp(o.hashWorkers, 1, 64);
   Load load(o);
   return load.Run();
 }
