@@ -321,6 +321,7 @@ int WndGameOnline::Resynchronise(bool afterBadState) {
     if (m_stateRequestPending) return 0;
     m_stateRequestPending = true;
   }
+  ++m_resyncCount;
   if (K7NetClient* client = OnlineSession::Client()) client->RequestTableState();
   return 0;
 }

@@ -110,6 +110,8 @@ class WndGameOnline : public WndGame {
   // Whether the table-state message holds sane values throughout.
   static bool IsSaneTableState(const MessageParts& parts, int reserveLimit);
   bool HasLeft() const { return m_left; }
+  // How often the table state was asked for because a message did not fit (tests).
+  int GetResyncCount() const { return m_resyncCount; }
   static void ResetFirstPaint() { s_firstPaint = true; }
 
  private:
@@ -149,7 +151,8 @@ class WndGameOnline : public WndGame {
   bool m_pictureSharing = false;
   bool m_firstShow = true;
   bool m_left = false;
-  bool m_stateRequestPending = false;  // a table state was asked for after a bad one
+  bool m_stateRequestPending = false;
+  int m_resyncCount = 0;  // a table state was asked for after a bad one
   std::unique_ptr<BGammonGame> m_retiredGame;  // the game of a screen that left, deleted with it
   static inline bool s_firstPaint = true;
 };
