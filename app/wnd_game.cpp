@@ -209,6 +209,13 @@ void WndGame::BuildComponents() {
     SIZE s = ImageSize(avatars[i]);
     text(IDC_GB_NAME0 + i, p.x, p.y + 27, s.cx, s.cy - 27, 5, u"");
   }
+  // The names show the players seated in the game the screen is made for (" " for an empty seat).
+  if (BGammonGame* game = GameTable::Game()) {
+    for (int i = 0; i < 2; ++i) {
+      BGammonPlayer* player = game->IsSeatTaken(i) ? game->GetPlayer(i) : nullptr;
+      m_texts[i]->SetText(player ? player->GetShortName() : u" ");
+    }
+  }
   // The score and pip lines are 9 pixels high, or the font's line height when that is taller
   // (a bitmap font draws no line that does not fit).
   int lineHeight = 9;

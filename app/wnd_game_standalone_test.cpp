@@ -7,6 +7,7 @@
 #include "controls/app_checker_image.h"
 #include "app/toolbar_game.h"
 #include "app/toolbar_menu.h"
+#include "framework/app_text.h"
 #include "controls/app_check_box.h"
 #include "engine/game.h"
 #include "engine/random.h"
@@ -74,6 +75,8 @@ TEST_F(WndGameStandaloneTest, PlayDeviceSeatsYouAndBotAndGivesYouTheFirstMove) {
     EXPECT_EQ(bot->GetBalance(), 200.0);
     EXPECT_EQ(bot->GetAvatarIndex(), 1);
     EXPECT_EQ(bot->GetRating(), Options().GetComputerStrength() ? 1800.0 : 1500.0);
+    EXPECT_EQ(dynamic_cast<AppText*>(Screen()->GetComponent(44))->GetText(), u"You") << "the user's name is shown";
+    EXPECT_EQ(dynamic_cast<AppText*>(Screen()->GetComponent(45))->GetText(), u"Bot") << "the device's name is shown";
     // Only the first device game of the run fades in (11 steps of 10 ms).
     if (&c == &cases[0]) {
       EXPECT_GE(bg::clock::Now() - before, 110u);
