@@ -439,6 +439,39 @@ TEST_F(WndLoginStoredGameTest, ConnectionLostDuringTheQuestion) {
   EXPECT_EQ(g_restoreCalls, 0);
 }
 
+TEST_F(WndLoginTest, LinkCutForGoodDuringAWait) {
+  struct Case {
+    const char* name;
+    bool serverGone;  // no connection is taken after the cut
+    int result;
+  } cases[] = {{"for good: the error box, no connection", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_seen.clear();
+    m_peer.SetLoginReplyParts({"1", "", "", "32", "", "0", "32", "0"});
+    bool cut = false;
+    // The first notice request goes unanswered, without its verdict: the link is cut while its
+    // box waits, and the resumed session sends the request again.
+    m_peer.WithholdResponses(1);
+    responder = [&cut](const PeerEvent& event) -> std::vector<std::string> {
+      if (event.type == 20 && !cut) return {};
+      return Standard(event);
+    };
+    answers.push_back({u"Please Wait...", LoginDriver::kLeaveOpen, [this, &cut, &c] {
+                         cut = true;
+                         if (c.serverGone) m_peer.RefuseConnections(1000);
+                         m_peer.CloseConnection();
+                       }});
+    if (c.serverGone) answers.push_back({u"Connection  not  available.", IDOK});
+    EXPECT_EQ(RunModalLogin(true), c.result);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(Saw(u"Connection  not  available."), c.serverGone);
+    EXPECT_EQ(OnlineSession::Client() != nullptr, !c.serverGone);
+    OnlineSession::Drop();
+    m_peer.RefuseConnections(0);
+  }
+}
+
 TEST_F(WndLoginTest, AScreenGoingAwayIsNoLongerTheListener) {
   {
     WndLogin login(nullptr);

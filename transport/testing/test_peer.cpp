@@ -361,7 +361,7 @@ void TestPeer::HandleEnvelope(const std::string& envelope, bool /*post*/) {
         SendDataLocked("<g44>7<p>1</p></g44>");
       }
     }
-    if (answerData && m_responder) {
+    if ((answerData || event.repeat) && m_responder) {
       for (const std::string& reply : m_responder(event)) {
         SendDataLocked(reply);
       }

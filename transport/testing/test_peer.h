@@ -66,7 +66,7 @@ class TestPeer {
   // The parts of the login reply (part 1 in Base64, as the server sends it); the default is
   // "1", the login reply password, "update.cab", "5", "x", "0", "3", "0".
   void SetLoginReplyParts(const std::vector<std::string>& parts);
-  // Called (under the peer's lock) for each new data message after its verdict; the bodies it
+  // Called (under the peer's lock) for each data message after its verdict (a repeat too); the bodies it
   // returns ("<g44>type<p>..</p></g44>", see Body) go out as numbered data messages.
   void SetResponder(std::function<std::vector<std::string>(const PeerEvent&)> responder);
   static std::string Body(int type, const std::vector<std::string>& parts);
