@@ -8,15 +8,6 @@
 #include "transport/net_message.h"
 #include "transport/wire_format.h"
 
-static constexpr std::string_view kEnvelopeOpen = "<b44>";
-static constexpr std::string_view kEnvelopeClose = "</b44>";
-static constexpr std::string_view kHeaderOpen = "<h44>";
-static constexpr std::string_view kHeaderClose = "</h44>";
-static constexpr std::string_view kBodyOpen = "<g44>";
-static constexpr std::string_view kBodyClose = "</g44>";
-static constexpr std::string_view kPartOpen = "<p>";
-static constexpr std::string_view kPartClose = "</p>";
-
 const std::string& WireMessage::Part(size_t index) const {
   static const std::string empty;
   return index < parts.size() ? parts[index] : empty;
@@ -63,11 +54,11 @@ static bool PartAllowed(std::string_view text) {
 
 // Reads "<p>text</p>" at pos; advances pos past it.
 static bool ReadPart(std::string_view text, size_t& pos, std::string* part, EnvelopeError* error) {
-  if (text.substr(pos, kPartOpen.size()) != kPartOpen) {
+  if (text.substr(pos, Wire::kPartOpen.size()) != Wire::kPartOpen) {
     return false;
   }
-  size_t begin = pos + kPartOpen.size();
-  size_t end = text.find(kPartClose, begin);
+  size_t begin = pos + Wire::kPartOpen.size();
+  size_t end = text.find(Wire::kPartClose, begin);
   if (end == std::string_view::npos) {
     *error = EnvelopeError::BadPart;
     return false;
@@ -78,7 +69,7 @@ static bool ReadPart(std::string_view text, size_t& pos, std::string* part, Enve
     return false;
   }
   *part = std::string(inner);
-  pos = end + kPartClose.size();
+  pos = end + Wire::kPartClose.size();
   return true;
 }
 
@@ -89,21 +80,21 @@ std::optional<Envelope> ReadEnvelope(std::string_view text, EnvelopeError* error
     return std::nullopt;
   };
   if (text.size() > Wire::kMaxEnvelope) return fail(EnvelopeError::TooLong);
-  if (text.size() < kEnvelopeOpen.size() + kEnvelopeClose.size() || text.substr(0, kEnvelopeOpen.size()) != kEnvelopeOpen ||
-      text.substr(text.size() - kEnvelopeClose.size()) != kEnvelopeClose) {
+  if (text.size() < Wire::kEnvelopeOpen.size() + Wire::kEnvelopeClose.size() || text.substr(0, Wire::kEnvelopeOpen.size()) != Wire::kEnvelopeOpen ||
+      text.substr(text.size() - Wire::kEnvelopeClose.size()) != Wire::kEnvelopeClose) {
     return fail(EnvelopeError::NotEnvelope);
   }
-  std::string_view inner = text.substr(kEnvelopeOpen.size(), text.size() - kEnvelopeOpen.size() - kEnvelopeClose.size());
+  std::string_view inner = text.substr(Wire::kEnvelopeOpen.size(), text.size() - Wire::kEnvelopeOpen.size() - Wire::kEnvelopeClose.size());
   if (inner.find('\0') != std::string_view::npos) return fail(EnvelopeError::BadPart);
   Envelope envelope;
   size_t pos = 0;
-  if (inner.substr(0, kHeaderOpen.size()) == kHeaderOpen) {
-    size_t close = inner.find(kHeaderClose);
-    if (close == std::string_view::npos || close + kHeaderClose.size() > Wire::kMaxHeader) {
+  if (inner.substr(0, Wire::kHeaderOpen.size()) == Wire::kHeaderOpen) {
+    size_t close = inner.find(Wire::kHeaderClose);
+    if (close == std::string_view::npos || close + Wire::kHeaderClose.size() > Wire::kMaxHeader) {
       return fail(EnvelopeError::BadHeader);
     }
-    std::string_view header = inner.substr(0, close + kHeaderClose.size());
-    size_t at = kHeaderOpen.size();
+    std::string_view header = inner.substr(0, close + Wire::kHeaderClose.size());
+    size_t at = Wire::kHeaderOpen.size();
     if (at >= header.size() || header[at] < '1' || header[at] > '9') return fail(EnvelopeError::BadHeader);
     envelope.headerType = header[at] - '0';
     ++at;
@@ -111,7 +102,7 @@ std::optional<Envelope> ReadEnvelope(std::string_view text, EnvelopeError* error
     std::string session;
     EnvelopeError partError = EnvelopeError::None;
     if (!ReadPart(header, at, &number, &partError) || !ReadPart(header, at, &session, &partError) ||
-        header.substr(at) != kHeaderClose) {
+        header.substr(at) != Wire::kHeaderClose) {
       return fail(EnvelopeError::BadHeader);
     }
     if (number.size() > Wire::kMaxHeaderPart || session.size() > Wire::kMaxHeaderPart) return fail(EnvelopeError::BadHeader);
@@ -123,8 +114,8 @@ std::optional<Envelope> ReadEnvelope(std::string_view text, EnvelopeError* error
     envelope.sessionId = session;
     pos = header.size();
   }
-  if (inner.substr(pos, kBodyOpen.size()) == kBodyOpen) {
-    size_t at = pos + kBodyOpen.size();
+  if (inner.substr(pos, Wire::kBodyOpen.size()) == Wire::kBodyOpen) {
+    size_t at = pos + Wire::kBodyOpen.size();
     size_t digitsEnd = at;
     while (digitsEnd < inner.size() && inner[digitsEnd] >= '0' && inner[digitsEnd] <= '9') ++digitsEnd;
     unsigned int type = 0;
@@ -140,8 +131,8 @@ std::optional<Envelope> ReadEnvelope(std::string_view text, EnvelopeError* error
       }
       envelope.body.parts.push_back(std::move(part));
     }
-    if (inner.substr(at, kBodyClose.size()) != kBodyClose) return fail(EnvelopeError::BadBody);
-    at += kBodyClose.size();
+    if (inner.substr(at, Wire::kBodyClose.size()) != Wire::kBodyClose) return fail(EnvelopeError::BadBody);
+    at += Wire::kBodyClose.size();
     if (at != inner.size()) return fail(EnvelopeError::TrailingText);
     envelope.hasBody = true;
     pos = at;
@@ -182,10 +173,10 @@ std::string HeaderOf(int headerType, unsigned int number, std::string_view sessi
 }
 
 std::string EnvelopeOf(std::string_view header, std::string_view body) {
-  std::string text(kEnvelopeOpen);
+  std::string text(Wire::kEnvelopeOpen);
   text += header;
   text += body;
-  text += kEnvelopeClose;
+  text += Wire::kEnvelopeClose;
   return text;
 }
 
@@ -235,12 +226,12 @@ StreamReader::Status StreamReader::Cut(std::vector<Item>* out) {
     m_buffer.erase(0, skip);
     if (m_buffer.empty()) return Status::Ok;
     std::string_view view(m_buffer);
-    if (view.substr(0, kEnvelopeOpen.size()) == kEnvelopeOpen) {
-      size_t close = view.find(kEnvelopeClose);
+    if (view.substr(0, Wire::kEnvelopeOpen.size()) == Wire::kEnvelopeOpen) {
+      size_t close = view.find(Wire::kEnvelopeClose);
       if (close == std::string_view::npos) {
         return view.size() > Wire::kMaxEnvelope ? Status::Junk : Status::Ok;
       }
-      size_t length = close + kEnvelopeClose.size();
+      size_t length = close + Wire::kEnvelopeClose.size();
       if (length > Wire::kMaxEnvelope) return Status::Junk;
       out->push_back({std::string(view.substr(0, length)), false});
       m_buffer.erase(0, length);
@@ -280,15 +271,15 @@ StreamReader::Status StreamReader::Cut(std::vector<Item>* out) {
       size_t total = headEnd + 4 + static_cast<size_t>(contentLength);
       if (view.size() < total) return Status::Ok;
       std::string_view content = view.substr(headEnd + 4, static_cast<size_t>(contentLength));
-      if (content.substr(0, kEnvelopeOpen.size()) != kEnvelopeOpen || content.size() < kEnvelopeClose.size() ||
-          content.substr(content.size() - kEnvelopeClose.size()) != kEnvelopeClose) {
+      if (content.substr(0, Wire::kEnvelopeOpen.size()) != Wire::kEnvelopeOpen || content.size() < Wire::kEnvelopeClose.size() ||
+          content.substr(content.size() - Wire::kEnvelopeClose.size()) != Wire::kEnvelopeClose) {
         return Status::Junk;
       }
       out->push_back({std::string(content), true});
       m_buffer.erase(0, total);
       continue;
     }
-    if (IsPrefixOf(view, kEnvelopeOpen) || IsPrefixOf(view, kPost)) return Status::Ok;
+    if (IsPrefixOf(view, Wire::kEnvelopeOpen) || IsPrefixOf(view, kPost)) return Status::Ok;
     return Status::Junk;
   }
 }

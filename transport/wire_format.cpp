@@ -8,15 +8,6 @@
 
 namespace Wire {
 
-static constexpr std::string_view kEnvelopeOpen = "<b44>";
-static constexpr std::string_view kEnvelopeClose = "</b44>";
-static constexpr std::string_view kHeaderOpen = "<h44>";
-static constexpr std::string_view kHeaderClose = "</h44>";
-static constexpr std::string_view kBodyOpen = "<g44>";
-static constexpr std::string_view kBodyClose = "</g44>";
-static constexpr std::string_view kPartOpen = "<p>";
-static constexpr std::string_view kPartClose = "</p>";
-
 unsigned int ReadNumber(std::string_view text) {
   unsigned int value = 0;
   for (char c : text) {

@@ -22,6 +22,16 @@ bool UnPackageNetMessage(NetMessage* message, const char* text);
 // Pure helpers of the framing, used by the clients and by their tests.
 namespace Wire {
 
+// The tags of an envelope, its header, its body and each part of the body.
+inline constexpr std::string_view kEnvelopeOpen = "<b44>";
+inline constexpr std::string_view kEnvelopeClose = "</b44>";
+inline constexpr std::string_view kHeaderOpen = "<h44>";
+inline constexpr std::string_view kHeaderClose = "</h44>";
+inline constexpr std::string_view kBodyOpen = "<g44>";
+inline constexpr std::string_view kBodyClose = "</g44>";
+inline constexpr std::string_view kPartOpen = "<p>";
+inline constexpr std::string_view kPartClose = "</p>";
+
 inline constexpr size_t kMaxWrite = 2500;     // characters of one socket write
 inline constexpr size_t kMaxRead = 2500;      // bytes of one receive
 inline constexpr size_t kCacheSize = 5000;    // characters of the receive cache
