@@ -229,6 +229,27 @@ TEST_F(WndGameStandaloneTest, StoppingInsideTheEnginesCallLeavesNothingBehind) {
   }
 }
 
+// The window closed while the end-of-game box is open: nothing goes on, no menu opens, and the
+// program's end finds nothing of the game left.
+TEST_F(WndGameStandaloneTest, WindowClosedWhileTheEndBoxIsOpenEndsCleanly) {
+  PlayDevice();
+  WndGameStandalone* screen = Screen();
+  bool closed = false;
+  App().driver = [&](int) {
+    if (closed || dynamic_cast<K7MessageBox*>(Top()) == nullptr) return 0;
+    closed = true;
+    DestroyWindow(Window());
+    return 0;
+  };
+  screen->OnGameOver(1, 1);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(App().GetGame(), nullptr);
+  EXPECT_EQ(App().GetGameScreen(), nullptr);
+  EXPECT_TRUE(screen->IsRetired());
+  App().DeletePending();
+  App().ExitInstance();
+}
+
 // ---- Whole games through the screens -------------------------------------------------------------
 
 // Plays device games as a person would, by taps and keys on what the screens show, answering every
