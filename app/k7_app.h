@@ -18,7 +18,7 @@ class LumFontBuffer;
 class LumFontCollection;
 class LumSkin;
 class WndCompositor;
-struct UpdateInfo;
+class UpdateInfo;
 namespace Lum {
 class INetAdapter;
 namespace Wave {
