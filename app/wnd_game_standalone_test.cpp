@@ -471,7 +471,9 @@ class SeriesDriver {
     const int winner = userWon ? 0 : 1;
     EXPECT_EQ(game->GetPlayer(winner)->GetScore(), m_scores[winner] + points);
     EXPECT_EQ(game->GetPlayer(1 - winner)->GetScore(), m_scores[1 - winner]);
-    if (m_forfeiting) EXPECT_FALSE(userWon);
+    if (m_forfeiting) {
+      EXPECT_FALSE(userWon);
+    }
     m_forfeiting = false;
     if (points >= 2 * game->GetBoard()->GetCubeValue()) ++gammons;  // a gammon or backgammon
     ++games;

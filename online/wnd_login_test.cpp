@@ -58,10 +58,6 @@ std::string Sha256Hex(const std::string& bytes) {
   return hex;
 }
 
-std::string Narrow(const std::u16string& text) {
-  return std::string(text.begin(), text.end());
-}
-
 class WndLoginTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -41,7 +41,7 @@ class LoginDriver {
   struct Answer {
     std::u16string text;
     int result;
-    std::function<void()> before;
+    std::function<void()> before = nullptr;
   };
 
   explicit LoginDriver(LoginTestApp* app) : m_app(app) {
