@@ -96,6 +96,13 @@ class WndGame : public WndCompositor, public IGameView {
   virtual int OnPointClicked(LumApp* app, LumComponent* component, int code);
   virtual int OnCursorClicked(LumApp* app, LumComponent* component, int code);
   virtual int OnCubeClicked(LumApp* app, LumComponent* component, int code);
+  // Handlers of Roll, Done, the dice and the two popups' commands (AddTableControls); the game
+  // screens fill them, here they do nothing and return 0.
+  virtual int OnRollClicked(LumApp* app, LumComponent* component, int code);
+  virtual int OnDoneClicked(LumApp* app, LumComponent* component, int code);
+  virtual int OnDiceClicked(LumApp* app, LumComponent* component, int code);
+  virtual int OnMenuCommand(LumApp* app, LumComponent* component, int code);
+  virtual int OnGameCommand(LumApp* app, LumComponent* component, int code);
 
   // ---- Screen base overrides ------------------------------------------------------------------
   int OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) override;
@@ -107,6 +114,10 @@ class WndGame : public WndCompositor, public IGameView {
   int OnKeyAction(LumApp* app, int pressed) override;
   // Back does nothing on the table; handled.
   int OnKeyEscape(LumApp* app, int pressed) override;
+  // The left soft key toggles the GAME popup and the right one the MENU popup, on release; both
+  // are handled on press and release.
+  int OnSoftKeyLeft(LumApp* app, int pressed) override;
+  int OnSoftKeyRight(LumApp* app, int pressed) override;
 
   // ---- IGameView: refreshes the engine calls ----------------------------------------------------
   void CloseToolbars(int closeMenu, int closeGame, int repaint) override;
@@ -133,6 +144,12 @@ class WndGame : public WndCompositor, public IGameView {
   void AnimateCheckerMove(int from, int to, int side) override;
 
   // ---- Other operations -------------------------------------------------------------------------
+  // The MENU and GAME toggles (61, 63): in one clip frame of the application's painter the other
+  // popup closes, the popup cue plays, the popup and its toggle flip; a popup that opens gets the
+  // item selection and its show hook, and the GAME popup is drawn at once; then the whole screen
+  // is drawn, so the display is updated once. Both return 1.
+  int ToggleMenuToolbar(LumApp* app, LumComponent* component, int code);
+  int ToggleGameToolbar(LumApp* app, LumComponent* component, int code);
   // The victory picture: the checkers fly to the middle of the board. The engine's board is
   // emptied in every case; it draws only when front-most with animations on.
   void AnimateVictory();
@@ -175,6 +192,27 @@ class WndGame : public WndCompositor, public IGameView {
   // Draws one component at once with the application's painter when the screen is front-most.
   void DrawComponent(LumComponent* component);
   bool IsPopupOpen(int id) const;
+  // The controls both game screens add, in this order: Roll 54, Done 55, the dice 11 and 12, the
+  // MENU toggle 61 with its popup 60 and the GAME toggle 63 with its popup 62; their handlers
+  // are the virtual operations above.
+  void AddTableControls();
+  // A push button placed from a skin entry with the size of `sizeEntry`'s image and the entry's
+  // transparent colour, added to the layer.
+  AppButton* AddSkinButton(int layer, int id, const char* entry, const char* pressed, const char* disabled,
+                           const char* sizeEntry);
+  // The top-left corner of a picture control: one pixel right of and below its frame entry.
+  static POINT InsideFrame(const char* frame);
+  // The own picture 110 (35 x 26 inside "wndGBPlayerMyAvatar"), showing the options' avatar.
+  void AddOwnPicture();
+  void ShowOwnPicture();
+  // The first paint of a screen whose flag is set fades in from black (the flag is cleared);
+  // every paint then draws normally.
+  int DrawFadingIn(Lum::LumPainter* painter, bool* firstPaint);
+  // MUTE: the options' muted flag flips, the menu closes with a repaint and the music follows.
+  void ToggleMute();
+  // After the game options: with the help mode off the highlights go and the cursor snaps; the
+  // checkers and the cursor are refreshed without repaint.
+  void AfterGameOptions();
 
  private:
   struct StackImages;
@@ -188,6 +226,7 @@ class WndGame : public WndCompositor, public IGameView {
   // The new cursor index for an arrow key (VK_LEFT .. VK_DOWN) from the current one.
   int NavigateCursor(UINT key, int current) const;
   int ArrowKey(UINT key, LumApp* app, int pressed);
+  int TogglePopup(bool menu);
   // Copies the pixels of the open popups (the two overlaps of an animated area) back from `saved`,
   // the copy of that area taken before the first frame, so that the popups stay on top.
   static void RestorePopups(Lum::LumPainter* painter, LuSurface* saved, const ToolbarOverlap overlaps[2]);

@@ -2,7 +2,6 @@
 #include "app/wnd_game_standalone.h"
 
 #include "app/k7_app.h"
-#include "app/k7_avatar_collector.h"
 #include "app/k7_message_box.h"
 #include "app/shell_ui.h"
 #include "app/toolbar_game.h"
@@ -10,20 +9,12 @@
 #include "app/wnd_options.h"
 #include "app/wnd_player_info.h"
 #include "app/wnd_options_game.h"
-#include "controls/app_check_box.h"
 #include "engine/game.h"
-#include "framework/app_button.h"
-#include "framework/app_image.h"
 #include "framework/app_image_animation.h"
 #include "framework/lum_messages.h"
-#include "framework/lum_painter.h"
 #include "platform/wide_format.h"
 
 namespace {
-
-using Self = WndGameStandalone;
-template <int (Self::*Method)(LumApp*, LumComponent*, int)>
-constexpr auto kHandler = &ShellUi::Handler<Self, Method>;
 
 // The face frames by skill level (advanced first) and mood (joyful, normal, sad).
 const char* const kFaces[2][3][4] = {
@@ -35,45 +26,6 @@ const char* const kFaces[2][3][4] = {
      {"BotBeginnerSad1", "BotBeginnerSad2", "BotBeginnerSad1", "BotBeginnerSad3"}},
 };
 
-AppButton* AddSkinButton(WndGameStandalone* screen, int layer, int id, const char* entry, const char* pressed,
-                         const char* disabled, const char* sizeEntry) {
-  LumSkin* skin = ShellUi::MainSkin();
-  const POINT at = ShellUi::Position(skin, entry);
-  const SIZE size = ShellUi::ImageSize(skin, sizeEntry);
-  auto* button = new AppButton(id, at.x, at.y, size.cx, size.cy, screen);
-  button->SetNormalImage(ShellUi::Image(skin, entry));
-  button->SetPressedImage(ShellUi::Image(skin, pressed));
-  button->SetDisabledImage(ShellUi::Image(skin, disabled));
-  button->SetTransparentColor(ShellUi::Colour(skin, entry));
-  screen->AddComponent(layer, button);
-  return button;
-}
-
-AppCheckBox* AddToggle(WndGameStandalone* screen, int id, const char* entry, const char* pressed,
-                       const WCHAR* caption) {
-  LumSkin* skin = ShellUi::MainSkin();
-  const POINT at = ShellUi::Position(skin, entry);
-  const SIZE size = ShellUi::ImageSize(skin, entry);
-  auto* toggle = new AppCheckBox(id, at.x, at.y, size.cx, size.cy, screen);
-  toggle->SetNormalImage(ShellUi::Image(skin, entry));
-  toggle->SetPressedImage(ShellUi::Image(skin, pressed));
-  toggle->SetTransparentColor(ShellUi::Colour(skin, entry));
-  toggle->SetNormalFont(ShellUi::Font("14"));
-  toggle->SetPressedFont(ShellUi::Font("14Pushed"));
-  toggle->SetCheckedFocusFont(ShellUi::Font("14"));
-  toggle->SetFocusFont(ShellUi::Font("14"));
-  toggle->SetTextFormat(5);
-  toggle->SetText(caption);
-  screen->AddComponent(6, toggle);
-  return toggle;
-}
-
-// The picture controls stand one pixel right of and below their frame entry, 35 x 26.
-POINT Inside(const char* frame) {
-  const POINT at = ShellUi::Position(ShellUi::MainSkin(), frame);
-  return POINT{at.x + 1, at.y + 1};
-}
-
 }  // namespace
 
 int WndGameStandalone::Mood(int difference) {
@@ -83,44 +35,9 @@ int WndGameStandalone::Mood(int difference) {
 }
 
 WndGameStandalone::WndGameStandalone() : WndGame(1) {
-  AddSkinButton(this, 5, IDC_GB_ROLL, "wndGBButton1", "wndGBButton1Pushed", "wndGBButton1Dis", "wndGBButton1")
-      ->SetHandler(this, kHandler<&Self::OnRollClicked>);
-  AddSkinButton(this, 7, IDC_GB_DONE, "wndGBButton2", "wndGBButton2Pushed", "wndGBButton2", "wndGBButton2")
-      ->SetHandler(this, kHandler<&Self::OnDoneClicked>);
-  AddSkinButton(this, 10, IDC_GB_DICE1, "wndGBDice1", "wndGBDice1", "wndGBDice1", "wndGBDice1")
-      ->SetHandler(this, kHandler<&Self::OnDiceClicked>);
-  {
-    LumSkin* skin = ShellUi::MainSkin();
-    const POINT at = ShellUi::Position(skin, "wndGBDice2");
-    const SIZE size = ShellUi::ImageSize(skin, "wndGBDice1");
-    auto* die = new AppButton(IDC_GB_DICE2, at.x, at.y, size.cx, size.cy, this);
-    LuSurface* image = ShellUi::Image(skin, "wndGBDice1");
-    die->SetNormalImage(image);
-    die->SetPressedImage(image);
-    die->SetDisabledImage(image);
-    die->SetTransparentColor(ShellUi::Colour(skin, "wndGBDice1"));
-    die->SetHandler(this, kHandler<&Self::OnDiceClicked>);
-    AddComponent(10, die);
-  }
-  m_menuToggle = AddToggle(this, IDC_GB_BUTTON_MENU, "wndGBToolbarMenu", "wndGBToolbarMenuActive", u"MENU");
-  m_menuToggle->SetFocusFont(nullptr);
-  m_menuToggle->SetHandler(this, kHandler<&Self::ToggleMenuToolbar>);
-  m_menu = new ToolbarMenu(IDC_GB_TOOLBAR_MENU, this);
-  m_menu->SetVisible(false);
-  m_menu->SetHandler(this, kHandler<&Self::OnMenuCommand>);
-  AddComponent(kToolbarMenuLayer, m_menu);
-  m_gameToggle = AddToggle(this, IDC_GB_BUTTON_GAME, "wndGBToolbarGame", "wndGBToolbarGameActive", u"GAME");
-  m_gameToggle->SetHandler(this, kHandler<&Self::ToggleGameToolbar>);
-  m_game = new ToolbarGame(IDC_GB_TOOLBAR_GAME, this);
-  m_game->SetVisible(false);
-  m_game->SetHandler(this, kHandler<&Self::OnGameCommand>);
-  AddComponent(kToolbarGameLayer, m_game);
-
-  const POINT mine = Inside("wndGBPlayerMyAvatar");
-  m_picture = new AppImage(IDC_PICTURE, mine.x, mine.y, 35, 26, nullptr, this);
-  AddComponent(4, m_picture);
-  ShowOwnPicture();
-  const POINT bot = Inside("wndGBPlayerAvatar");
+  AddTableControls();
+  AddOwnPicture();
+  const POINT bot = InsideFrame("wndGBPlayerAvatar");
   m_face = new AppImageAnimation(IDC_FACE, bot.x, bot.y, 35, 26, this);
   AddComponent(4, m_face);
   Lum::KillElementTimer(this, IDT_OPPONENT_TURN);
@@ -132,12 +49,6 @@ WndGameStandalone::~WndGameStandalone() {
   Lum::KillElementTimer(this, IDT_DOUBLE_NOTICE);
 }
 
-void WndGameStandalone::ShowOwnPicture() {
-  K7App* app = ShellUi::App();
-  if (app == nullptr || app->GetAvatars() == nullptr) return;
-  m_picture->SetImage(app->GetAvatars()->GetMediumAvatar(app->GetOptions()->GetAvatarIndex()));
-}
-
 void WndGameStandalone::SetBotRating() {
   K7App* app = ShellUi::App();
   BGammonGame* game = app != nullptr ? app->GetGame() : nullptr;
@@ -146,14 +57,7 @@ void WndGameStandalone::SetBotRating() {
   bot->SetRating(app->GetOptions()->GetComputerStrength() != 0 ? kAdvancedRating : kBeginnerRating);
 }
 
-int WndGameStandalone::Draw(Lum::LumPainter* painter) {
-  if (painter == nullptr) return 0;
-  if (s_firstPaint) {
-    s_firstPaint = false;
-    ShellUi::Fade(this, painter, {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 10);
-  }
-  return WndGame::Draw(painter);
-}
+int WndGameStandalone::Draw(Lum::LumPainter* painter) { return DrawFadingIn(painter, &s_firstPaint); }
 
 int WndGameStandalone::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   if (m_retired) {
@@ -190,55 +94,6 @@ int WndGameStandalone::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lp
       break;
   }
   return WndGame::OnMessage(app, msg, wparam, lparam, handled);
-}
-
-int WndGameStandalone::OnSoftKeyLeft(LumApp* app, int pressed) {
-  if (!pressed) ToggleGameToolbar(app, m_gameToggle, LUMN_CLICKED);
-  return 1;
-}
-
-int WndGameStandalone::OnSoftKeyRight(LumApp* app, int pressed) {
-  if (!pressed) ToggleMenuToolbar(app, m_menuToggle, LUMN_CLICKED);
-  return 1;
-}
-
-int WndGameStandalone::ToggleMenuToolbar(LumApp*, LumComponent*, int) {
-  Lum::LumPainter* painter = ShellUi::Painter();
-  if (painter != nullptr) painter->PushClip(nullptr, nullptr);
-  CloseToolbars(0, 1, 0);
-  ShellUi::PlayCue(K7SoundCue::Popup);
-  const bool open = !m_menu->IsVisible();
-  m_menu->SetVisible(open);
-  m_menuToggle->SetChecked(open);
-  if (open) {
-    SelectItem(1, kToolbarMenuLayer);
-    m_menu->OnShow();
-  }
-  if (painter != nullptr) {
-    Draw(painter);
-    painter->PopClip(nullptr);
-  }
-  return 1;
-}
-
-int WndGameStandalone::ToggleGameToolbar(LumApp*, LumComponent*, int) {
-  Lum::LumPainter* painter = ShellUi::Painter();
-  if (painter != nullptr) painter->PushClip(nullptr, nullptr);
-  CloseToolbars(1, 0, 0);
-  ShellUi::PlayCue(K7SoundCue::Popup);
-  const bool open = !m_game->IsVisible();
-  m_game->SetVisible(open);
-  m_gameToggle->SetChecked(open);
-  if (open) {
-    SelectItem(1, kToolbarGameLayer);
-    m_game->OnShow();
-    if (painter != nullptr) m_game->Draw(painter);
-  }
-  if (painter != nullptr) {
-    Draw(painter);
-    painter->PopClip(nullptr);
-  }
-  return 1;
 }
 
 int WndGameStandalone::OnRollClicked(LumApp*, LumComponent*, int) {
@@ -318,13 +173,7 @@ int WndGameStandalone::OnMenuCommand(LumApp*, LumComponent*, int code) {
         screen.RunModal();
       }
       SetBotRating();
-      BGammonGame* game = app->GetGame();
-      if (game != nullptr && app->GetOptions()->GetHelpMode() == 0) {
-        game->ClearHighlights();
-        game->SnapCursor(-2);
-      }
-      UpdateCheckers(0);
-      UpdateCursor(0);
+      AfterGameOptions();
       UpdateBotFace(0);
       break;
     }
@@ -342,13 +191,9 @@ int WndGameStandalone::OnMenuCommand(LumApp*, LumComponent*, int code) {
       break;
     }
     case IDC_MENU_MUTE:
-    case IDC_MENU_MUTE_CHECK: {
-      K7Options* options = app->GetOptions();
-      options->SetMuted(options->GetMuted() == 0 ? 1 : 0);
-      CloseToolbars(1, 0, 1);
-      app->PlayMusic(options->GetMuted() == 0);
+    case IDC_MENU_MUTE_CHECK:
+      ToggleMute();
       break;
-    }
     default:
       break;
   }

@@ -5,12 +5,8 @@
 
 #include <memory>
 
-class AppCheckBox;
-class AppImage;
 class AppImageAnimation;
 class BGammonGame;
-class ToolbarGame;
-class ToolbarMenu;
 
 // The board view with Roll, Done, the dice, the MENU and GAME popups, the user's picture and
 // the computer opponent's face. Created by the main menu after the game; holds no game data:
@@ -37,18 +33,14 @@ class WndGameStandalone : public WndGame {
   // The first paint of the first device game of the run fades in from black.
   int Draw(Lum::LumPainter* painter) override;
   int OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) override;
-  int OnSoftKeyLeft(LumApp* app, int pressed) override;
-  int OnSoftKeyRight(LumApp* app, int pressed) override;
   void UpdateBotFace(int repaint) override;
   void OnGameOver(int userWon, int points) override;
 
-  virtual int ToggleMenuToolbar(LumApp* app, LumComponent* component, int code);
-  virtual int OnMenuCommand(LumApp* app, LumComponent* component, int code);
-  virtual int ToggleGameToolbar(LumApp* app, LumComponent* component, int code);
-  virtual int OnGameCommand(LumApp* app, LumComponent* component, int code);
-  virtual int OnRollClicked(LumApp* app, LumComponent* component, int code);
-  virtual int OnDoneClicked(LumApp* app, LumComponent* component, int code);
-  virtual int OnDiceClicked(LumApp* app, LumComponent* component, int code);
+  int OnMenuCommand(LumApp* app, LumComponent* component, int code) override;
+  int OnGameCommand(LumApp* app, LumComponent* component, int code) override;
+  int OnRollClicked(LumApp* app, LumComponent* component, int code) override;
+  int OnDoneClicked(LumApp* app, LumComponent* component, int code) override;
+  int OnDiceClicked(LumApp* app, LumComponent* component, int code) override;
 
   // The mood of a pip difference (the device's count minus the user's): 0 joyful, 1 normal, 2 sad.
   static int Mood(int difference);
@@ -60,16 +52,10 @@ class WndGameStandalone : public WndGame {
  private:
   // The game options' skill level sets the computer opponent's rating.
   void SetBotRating();
-  void ShowOwnPicture();
   // The player stops after a game: see the class comment. The menu opens unless the window is gone.
   void Retire();
 
-  AppCheckBox* m_menuToggle = nullptr;  // the controls are owned by their layers
-  AppCheckBox* m_gameToggle = nullptr;
-  ToolbarMenu* m_menu = nullptr;
-  ToolbarGame* m_game = nullptr;
-  AppImage* m_picture = nullptr;
-  AppImageAnimation* m_face = nullptr;
+  AppImageAnimation* m_face = nullptr;  // owned by its layer
   std::unique_ptr<BGammonGame> m_retiredGame;  // the stopped game, deleted with the screen
   bool m_retired = false;
   static inline bool s_firstPaint = true;

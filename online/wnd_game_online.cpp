@@ -131,18 +131,6 @@ int ReserveLimitOf(int timerKind) {
 
 WndGameOnline::WndGameOnline() : WndGame(2) {
   LumSkin* skin = ShellUi::MainSkin();
-  auto button = [&](int layer, int id, const char* entry, const char* pressed, const char* disabled,
-                    const char* sizeEntry) {
-    const POINT at = ShellUi::Position(skin, entry);
-    const SIZE size = ShellUi::ImageSize(skin, sizeEntry);
-    auto* control = new AppButton(id, at.x, at.y, size.cx, size.cy, this);
-    control->SetNormalImage(ShellUi::Image(skin, entry));
-    control->SetPressedImage(ShellUi::Image(skin, pressed));
-    control->SetDisabledImage(ShellUi::Image(skin, disabled));
-    control->SetTransparentColor(ShellUi::Colour(skin, entry));
-    AddComponent(layer, control);
-    return control;
-  };
   {
     const POINT at = ShellUi::Position(skin, "wndGBTimer");
     const SIZE size = ShellUi::ImageSize(skin, "wndGBTimer");
@@ -159,72 +147,21 @@ WndGameOnline::WndGameOnline() : WndGame(2) {
     m_clock->SetVisible(false);
     AddComponent(4, m_clock);
   }
-  m_playBot = button(7, IDC_GB_PLAY_BOT, "wndGBPlayBot", "wndGBPlayBot_HL", "wndGBPlayBot_Dis", "wndGBPlayBot");
+  m_playBot = AddSkinButton(7, IDC_GB_PLAY_BOT, "wndGBPlayBot", "wndGBPlayBot_HL", "wndGBPlayBot_Dis", "wndGBPlayBot");
   m_playBot->SetHandler(this, kHandler<&Self::OnPlayBotClicked>);
-  button(5, IDC_GB_ROLL, "wndGBButton1", "wndGBButton1Pushed", "wndGBButton1Dis", "wndGBButton1")
-      ->SetHandler(this, kHandler<&Self::OnRollClicked>);
-  button(7, IDC_GB_DONE, "wndGBButton2", "wndGBButton2Pushed", "wndGBButton2", "wndGBButton2")
-      ->SetHandler(this, kHandler<&Self::OnDoneClicked>);
-  button(10, IDC_GB_DICE1, "wndGBDice1", "wndGBDice1", "wndGBDice1", "wndGBDice1")
-      ->SetHandler(this, kHandler<&Self::OnDiceClicked>);
-  {
-    const POINT at = ShellUi::Position(skin, "wndGBDice2");
-    const SIZE size = ShellUi::ImageSize(skin, "wndGBDice1");
-    auto* die = new AppButton(IDC_GB_DICE2, at.x, at.y, size.cx, size.cy, this);
-    LuSurface* image = ShellUi::Image(skin, "wndGBDice1");
-    die->SetNormalImage(image);
-    die->SetPressedImage(image);
-    die->SetDisabledImage(image);
-    die->SetTransparentColor(ShellUi::Colour(skin, "wndGBDice1"));
-    die->SetHandler(this, kHandler<&Self::OnDiceClicked>);
-    AddComponent(10, die);
-  }
-  auto toggle = [&](int id, const char* entry, const char* pressed, const WCHAR* caption) {
-    const POINT at = ShellUi::Position(skin, entry);
-    const SIZE size = ShellUi::ImageSize(skin, entry);
-    auto* box = new AppCheckBox(id, at.x, at.y, size.cx, size.cy, this);
-    box->SetNormalImage(ShellUi::Image(skin, entry));
-    box->SetPressedImage(ShellUi::Image(skin, pressed));
-    box->SetTransparentColor(ShellUi::Colour(skin, entry));
-    box->SetNormalFont(ShellUi::Font("14"));
-    box->SetPressedFont(ShellUi::Font("14Pushed"));
-    box->SetCheckedFocusFont(ShellUi::Font("14"));
-    box->SetTextFormat(5);
-    box->SetText(caption);
-    AddComponent(6, box);
-    return box;
-  };
-  m_menuToggle = toggle(IDC_GB_BUTTON_MENU, "wndGBToolbarMenu", "wndGBToolbarMenuActive", u"MENU");
-  m_menuToggle->SetHandler(this, kHandler<&Self::ToggleMenuToolbar>);
-  m_menu = new ToolbarMenu(IDC_GB_TOOLBAR_MENU, this);
-  m_menu->SetVisible(false);
-  m_menu->SetHandler(this, kHandler<&Self::OnMenuCommand>);
-  AddComponent(kToolbarMenuLayer, m_menu);
-  m_gameToggle = toggle(IDC_GB_BUTTON_GAME, "wndGBToolbarGame", "wndGBToolbarGameActive", u"GAME");
-  m_gameToggle->SetFocusFont(ShellUi::Font("14"));
-  m_gameToggle->SetHandler(this, kHandler<&Self::ToggleGameToolbar>);
-  m_gameBar = new ToolbarGame(IDC_GB_TOOLBAR_GAME, this);
-  m_gameBar->SetVisible(false);
-  m_gameBar->SetHandler(this, kHandler<&Self::OnGameCommand>);
-  AddComponent(kToolbarGameLayer, m_gameBar);
-
-  const POINT mine = ShellUi::Position(skin, "wndGBPlayerMyAvatar");
-  m_ownPicture = new AppImage(IDC_GB_PICTURE0, mine.x + 1, mine.y + 1, 35, 26, nullptr, this);
-  AddComponent(4, m_ownPicture);
+  AddTableControls();
+  AddOwnPicture();
   K7App* app = ShellUi::App();
   K7Options* options = ShellUi::Options();
-  if (app != nullptr && app->GetAvatars() != nullptr && options != nullptr) {
-    m_ownPicture->SetImage(app->GetAvatars()->GetMediumAvatar(options->GetAvatarIndex()));
-  }
-  const POINT theirs = ShellUi::Position(skin, "wndGBPlayerAvatar");
-  m_opponentPicture = new AppImage(IDC_OPPONENT_PICTURE, theirs.x + 1, theirs.y + 1, 35, 26,
+  const POINT theirs = InsideFrame("wndGBPlayerAvatar");
+  m_opponentPicture = new AppImage(IDC_OPPONENT_PICTURE, theirs.x, theirs.y, 35, 26,
                                    app != nullptr && app->GetAvatars() ? app->GetAvatars()->GetMediumAvatar(0) : nullptr,
                                    this);
   m_opponentPicture->SetVisible(false);
   AddComponent(4, m_opponentPicture);
-  m_face = new AppImageAnimation(IDC_GB_ONLINE_FACE, theirs.x + 1, theirs.y + 1, 35, 26, this);
+  m_face = new AppImageAnimation(IDC_GB_ONLINE_FACE, theirs.x, theirs.y, 35, 26, this);
   AddComponent(5, m_face);
-  m_talk = button(31, IDC_TALK, "wndGBPtt", "wndGBPttActive", "wndGBPttDisabled", "wndGBPtt");
+  m_talk = AddSkinButton(31, IDC_TALK, "wndGBPtt", "wndGBPttActive", "wndGBPttDisabled", "wndGBPtt");
   m_talk->SetDisabled(true);
   m_talk->SetVisible(options != nullptr && options->GetShareVoice() != 0);
   m_talk->SetHandler(this, kHandler<&Self::OnVoiceClicked>);
@@ -368,14 +305,7 @@ bool WndGameOnline::ClearAvatarImages(int slot) {
 
 // ---- Painting, messages and keys -----------------------------------------------------------------------
 
-int WndGameOnline::Draw(Lum::LumPainter* painter) {
-  if (painter == nullptr) return 0;
-  if (s_firstPaint) {
-    s_firstPaint = false;
-    ShellUi::Fade(this, painter, {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 10);
-  }
-  return WndGame::Draw(painter);
-}
+int WndGameOnline::Draw(Lum::LumPainter* painter) { return DrawFadingIn(painter, &s_firstPaint); }
 
 void WndGameOnline::AvatarCheck() {
   K7Options* options = ShellUi::Options();
@@ -386,9 +316,7 @@ void WndGameOnline::AvatarCheck() {
   m_pictureSharing = sharing;
   if (K7App* app = ShellUi::App()) app->Trace(0, u"Avatar changed, send to all");
   game->GetPlayer(0)->SetAvatarIndex(options->GetAvatarIndex());
-  if (K7App* app = ShellUi::App(); app != nullptr && app->GetAvatars() != nullptr) {
-    m_ownPicture->SetImage(app->GetAvatars()->GetMediumAvatar(options->GetAvatarIndex()));
-  }
+  ShowOwnPicture();
   UpdatePlayer(0, 1);
   if (K7NetClient* client = OnlineSession::Client()) client->SendAvatar(0);
 }
@@ -470,16 +398,6 @@ int WndGameOnline::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam
       break;
   }
   return WndGame::OnMessage(app, msg, wparam, lparam, handled);
-}
-
-int WndGameOnline::OnSoftKeyLeft(LumApp* app, int pressed) {
-  if (!pressed) ToggleGameToolbar(app, m_gameToggle, LUMN_CLICKED);
-  return 1;
-}
-
-int WndGameOnline::OnSoftKeyRight(LumApp* app, int pressed) {
-  if (!pressed) ToggleMenuToolbar(app, m_menuToggle, LUMN_CLICKED);
-  return 1;
 }
 
 void WndGameOnline::UpdateBotFace(int repaint) {
@@ -584,32 +502,6 @@ int WndGameOnline::OnRestoreClicked(LumApp* app, LumComponent* component, int co
   return 1;
 }
 
-int WndGameOnline::ToggleMenuToolbar(LumApp* app, LumComponent* component, int code) {
-  (void)app;
-  (void)component;
-  (void)code;
-  const bool open = !m_menu->IsVisible();
-  CloseToolbars(0, 1, 0);
-  ShellUi::PlayCue(K7SoundCue::Popup);
-  m_menu->SetVisible(open);
-  m_menuToggle->SetChecked(open);
-  ShellUi::DrawScreen(this);
-  return 1;
-}
-
-int WndGameOnline::ToggleGameToolbar(LumApp* app, LumComponent* component, int code) {
-  (void)app;
-  (void)component;
-  (void)code;
-  const bool open = !m_gameBar->IsVisible();
-  CloseToolbars(1, 0, 0);
-  ShellUi::PlayCue(K7SoundCue::Popup);
-  m_gameBar->SetVisible(open);
-  m_gameToggle->SetChecked(open);
-  ShellUi::DrawScreen(this);
-  return 1;
-}
-
 int WndGameOnline::OnGameCommand(LumApp* app, LumComponent* component, int code) {
   (void)app;
   (void)component;
@@ -670,13 +562,7 @@ int WndGameOnline::OnMenuCommand(LumApp* app, LumComponent* component, int code)
         result = options.RunModal();
       }
       if (HandleConnectionLoss(result)) return 1;
-      if (BGammonGame* game = Game(); game != nullptr && ShellUi::Options() != nullptr &&
-                                      ShellUi::Options()->GetHelpMode() == 0) {
-        game->ClearHighlights();
-        game->SnapCursor(-2);
-      }
-      UpdateCheckers(0);
-      UpdateCursor(0);
+      AfterGameOptions();
       Repaint();
       return 1;
     }
@@ -710,13 +596,9 @@ int WndGameOnline::OnMenuCommand(LumApp* app, LumComponent* component, int code)
       return 1;
     }
     case 21:
-    case 22: {
-      K7Options* options = ShellUi::Options();
-      if (options != nullptr) options->SetMuted(options->GetMuted() ? 0 : 1);
-      CloseToolbars(1, 0, 1);
-      if (k7 != nullptr && options != nullptr) k7->PlayMusic(options->GetMuted() == 0);
+    case 22:
+      ToggleMute();
       return 1;
-    }
     case IDC_MENU_PLAYERS_INFO: {
       CloseToolbars(1, 0, 0);
       int result = 0;
@@ -939,7 +821,7 @@ int WndGameOnline::SenderSlot(const MessageParts& parts) const {
 }
 
 void WndGameOnline::RefreshOpponentPanel() {
-  UpdatePlayer(1, IsFrontmost() && !m_menu->IsVisible() && !m_gameBar->IsVisible() ? 1 : 0);
+  UpdatePlayer(1, IsFrontmost() && !IsPopupOpen(IDC_GB_TOOLBAR_MENU) && !IsPopupOpen(IDC_GB_TOOLBAR_GAME) ? 1 : 0);
 }
 
 int WndGameOnline::OnAvatarIndex(const MessageParts& parts) {
@@ -1410,7 +1292,7 @@ int WndGameOnline::OnPlayerJoined(const MessageParts& parts) {
   opponent->SetExperience(Figure(parts, 4));
   opponent->SetRating(Figure(parts, 5));
   game->SetPlayer(1, opponent);
-  UpdatePlayer(1, IsFrontmost() && !m_menu->IsVisible() && !m_gameBar->IsVisible() ? 1 : 0);
+  UpdatePlayer(1, IsFrontmost() && !IsPopupOpen(IDC_GB_TOOLBAR_MENU) && !IsPopupOpen(IDC_GB_TOOLBAR_GAME) ? 1 : 0);
   UpdateBotFace(0);
   if (K7NetClient* client = OnlineSession::Client()) client->RequestAvatar(0);
   Notify(bg::FormatWide(u"%s joined the table.", opponent->GetShortName()).c_str());

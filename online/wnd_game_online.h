@@ -60,22 +60,18 @@ class WndGameOnline : public WndGame {
 
   int Draw(Lum::LumPainter* painter) override;
   int OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) override;
-  int OnSoftKeyLeft(LumApp* app, int pressed) override;
-  int OnSoftKeyRight(LumApp* app, int pressed) override;
   void UpdateBotFace(int repaint) override;
   void OnGameOver(int userWon, int points) override { (void)userWon; (void)points; }
 
   virtual int OnPlayBotClicked(LumApp* app, LumComponent* component, int code);
-  virtual int OnRollClicked(LumApp* app, LumComponent* component, int code);
-  virtual int OnDoneClicked(LumApp* app, LumComponent* component, int code);
-  virtual int OnDiceClicked(LumApp* app, LumComponent* component, int code);
+  int OnRollClicked(LumApp* app, LumComponent* component, int code) override;
+  int OnDoneClicked(LumApp* app, LumComponent* component, int code) override;
+  int OnDiceClicked(LumApp* app, LumComponent* component, int code) override;
   virtual int OnChatClicked(LumApp* app, LumComponent* component, int code);
   virtual int OnRestoreClicked(LumApp* app, LumComponent* component, int code);
   virtual int OnVoiceClicked(LumApp* app, LumComponent* component, int code);
-  virtual int ToggleMenuToolbar(LumApp* app, LumComponent* component, int code);
-  virtual int OnMenuCommand(LumApp* app, LumComponent* component, int code);
-  virtual int ToggleGameToolbar(LumApp* app, LumComponent* component, int code);
-  virtual int OnGameCommand(LumApp* app, LumComponent* component, int code);
+  int OnMenuCommand(LumApp* app, LumComponent* component, int code) override;
+  int OnGameCommand(LumApp* app, LumComponent* component, int code) override;
 
   int OnNetMessage(Lum::LumNetClient* client, NetMessage* message) override;
   int OnNetError(Lum::LumNetClient* client, NetError* error) override;
@@ -140,11 +136,6 @@ class WndGameOnline : public WndGame {
 
   AppTimer* m_clock = nullptr;  // the controls are owned by their layers
   AppButton* m_playBot = nullptr;
-  AppCheckBox* m_menuToggle = nullptr;
-  AppCheckBox* m_gameToggle = nullptr;
-  ToolbarMenu* m_menu = nullptr;
-  ToolbarGame* m_gameBar = nullptr;
-  AppImage* m_ownPicture = nullptr;
   AppImage* m_opponentPicture = nullptr;
   AppImageAnimation* m_face = nullptr;
   AppButton* m_talk = nullptr;
