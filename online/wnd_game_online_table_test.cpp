@@ -3,12 +3,10 @@
 #include "online/wnd_game_online.h"
 
 #include "app/k7_app.h"
-#include "app/k7_screen_test.h"
 #include "app/wnd_game_standalone.h"
 #include "controls/app_check_box.h"
 #include "engine/game.h"
-#include "online/testing/fake_net_client.h"
-#include "transport/net_message.h"
+#include "online/testing/online_screen_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +15,8 @@
 
 namespace {
 
-using online_test::FakeNetClient;
-using online_test::FakeNetLog;
-using online_test::TestK7Client;
-
-class WndGameOnlineTableTest : public K7ScreenTest {
+class WndGameOnlineTableTest : public online_test::OnlineScreenTest {
  protected:
-  void SetUp() override {
-    K7ScreenTest::SetUp();
-    if (WndCompositor* splash = App().SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    m_client = new TestK7Client(nullptr, new FakeNetClient(&m_log));
-    App().SetNetClient(m_client);
-  }
   // Opens a device table with a fresh device game.
   WndGame* OpenDeviceTable() {
     delete App().SetGame(new BGammonGame(false));
@@ -49,15 +34,6 @@ class WndGameOnlineTableTest : public K7ScreenTest {
     Pump();
     return dynamic_cast<WndGame*>(App().GetGameScreen());
   }
-  int Deliver(WndGame* screen, int type, const std::vector<std::string>& parts) {
-    auto message = std::make_unique<NetMessage>();
-    message->SetType(type);
-    for (const std::string& part : parts) message->GetDataList().AddText(part.c_str());
-    return screen->OnNetMessage(m_client, message.get());
-  }
-
-  FakeNetLog m_log;
-  TestK7Client* m_client = nullptr;  // owned by the application
 };
 
 // Both tables open and close their popups the same way, by the soft keys and by the toggles.

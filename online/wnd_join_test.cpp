@@ -8,7 +8,7 @@
 #include "engine/player.h"
 #include "framework/app_button.h"
 #include "online/club_codes.h"
-#include "online/testing/fake_net_client.h"
+#include "online/testing/online_screen_test.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_table_info.h"
 #include "online/wnd_table_line.h"
@@ -38,34 +38,21 @@ std::vector<std::string> Parts(const NetMessage& message) {
   return out;
 }
 
-std::unique_ptr<NetMessage> Message(int type, const std::vector<std::string>& parts) {
-  auto message = std::make_unique<NetMessage>();
-  message->SetType(type);
-  for (const std::string& part : parts) message->GetDataList().AddText(part.c_str());
-  return message;
-}
-
 // A table block of a list reply.
 std::vector<std::string> Table(const std::string& id, const std::string& seats, const std::string& type = "1",
                                const std::string& stake = "10") {
   return {"1," + id, type, "5", "3", stake, seats, "1600", "1500"};
 }
 
-class WndJoinTest : public K7ScreenTest {
+class WndJoinTest : public online_test::OnlineScreenTest {
  protected:
   void SetUp() override {
-    K7ScreenTest::SetUp();
-    if (WndCompositor* splash = App().SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    m_client = new TestK7Client(nullptr, new FakeNetClient(&m_log));
-    App().SetNetClient(m_client);
+    OnlineScreenTest::SetUp();
     App().GetOptions()->SetBalance(150);
   }
   void TearDown() override {
     App().driver = nullptr;
-    K7ScreenTest::TearDown();
+    OnlineScreenTest::TearDown();
   }
 
   // Opens a new lobby; `reply` is given to it while its first list wait runs.
@@ -87,10 +74,6 @@ class WndJoinTest : public K7ScreenTest {
     Pump();
     return dynamic_cast<WndJoin*>(App().GetLobby());
   }
-  void Deliver(WndCompositor* screen, int type, const std::vector<std::string>& parts) {
-    auto message = Message(type, parts);
-    screen->OnNetMessage(m_client, message.get());
-  }
   std::vector<std::string> Sent(int type) const {
     for (auto it = m_log.sent.rbegin(); it != m_log.sent.rend(); ++it)
       if ((*it)->GetType() == type) return Parts(**it);
@@ -104,8 +87,6 @@ class WndJoinTest : public K7ScreenTest {
   }
 
   bool m_stop = false;  // a driver that has answered once
-  FakeNetLog m_log;
-  TestK7Client* m_client = nullptr;  // owned by the application
 };
 
 TEST_F(WndJoinTest, FilterParts) {
@@ -390,7 +371,7 @@ TEST(WndGameOnlineTest, TableStateRanges) {
     SCOPED_TRACE(c.id);
     std::vector<std::string> parts = State();
     parts[static_cast<size_t>(c.part)] = c.value;
-    auto message = Message(NETMSG_GAME, parts);
+    auto message = online_test::TextMessage(NETMSG_GAME, parts);
     const MessageParts read(*message);
     EXPECT_EQ(WndGameOnline::IsSaneTableState(read, 300), c.sane);
   }
