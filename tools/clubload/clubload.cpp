@@ -3,6 +3,10 @@
 // Each client keeps the client's flow control: one data message in flight, sent only after the
 // releasing answer of the previous one (its reply or a verdict). Every server data message is
 // acknowledged. The run is bounded in clients and in seconds, and ends by itself.
+//
+// Scenarios: logins at a steady rate, idle sessions (keep-alives, table lists), relay pairs (texts,
+// chat within the server's chat rate, binary voice messages) and game pairs that play refereed
+// games at a steady move rate, each client keeping its own copy of the board.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,10 +26,16 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/board.h"
+#include "engine/game_rules.h"
+#include "engine/opponent.h"
+#include "server/club_table.h"
 #include "transport/base64.h"
 #include "transport/net_codes.h"
 #include "transport/net_message.h"
@@ -50,17 +60,33 @@ struct Options {
   int listMs = 2000;        // table list request interval of idle clients
   int relayPairs = 0;       // pairs of clients seated at a table and relaying text
   int relayPerSecond = 0;   // relay messages per second over all pairs
+  int chatPerMinute = 0;    // chat messages per minute of each relay seat (the server allows 40 by default)
+  int binaryPerMinute = 0;  // voice messages per minute of each relay seat (one fragment each)
+  int gamePairs = 0;        // pairs of clients playing refereed games
+  int movesPerSecond = 0;   // moves per second over all games
   bool named = false;       // named logins (registration) instead of guests
   int perSource = 20000;    // connections per loopback source address
   int maxPending = 10000;   // ms a client waits for a releasing answer before it counts as stalled
   int hashWorkers = 4;      // password hashing workers of the started server
 };
 
-enum class Kind { Login, KeepAlive, List, Create, Join, Relay, RelayDelivery, Count };
+enum class Kind {
+  Login, KeepAlive, List, Create, Join, Relay, RelayDelivery, Chat, ChatDelivery, Binary, BinaryDelivery, GameReady, Move,
+  MoveDelivery, Count
+};
 const char* KindName(Kind k) {
-  static const char* names[] = {"login", "keep-alive", "table-list", "table-create", "table-join", "relay-verdict", "relay-delivery"};
+  static const char* names[] = {"login", "keep-alive", "table-list", "table-create", "table-join", "relay-verdict", "relay-delivery",
+                                "chat-verdict", "chat-delivery", "binary-verdict", "binary-delivery", "game-verdict", "move-verdict",
+                                "move-delivery"};
+  static_assert(sizeof names / sizeof names[0] == static_cast<size_t>(Kind::Count));
   return names[static_cast<int>(k)];
 }
+
+enum class Role { Idle, Relay, Game };
+constexpr int kRelayType = 6;
+constexpr int kGameType = 250;
+// Game codes of the club's game messages.
+constexpr int kGameState = 1, kGameStart = 2, kGameResult = 3, kGameMoves = 5, kGameStats = 10, kGameNextTurn = 11, kGamePlayAgain = 12;
 
 struct Client {
   int fd = -1;
@@ -71,23 +97,38 @@ struct Client {
   std::string sessionId;
   std::string cache;
   std::string outbox;
+  bool watchingOut = true;     // EPOLLOUT is asked for (while connecting or while the outbox is full)
   unsigned int out = 0;        // last data number written
   int waitingType = -1;        // type of the data message in flight (-1 none)
+  int releaseType = -1;        // the reply type that releases it besides a verdict (-1: a verdict only)
   Kind waitingKind = Kind::Count;
   int64_t sentUs = 0;
   int64_t loginSentUs = 0;
   int64_t keepAliveSentUs = 0;
   int64_t nextKeepAlive = 0;
   int64_t nextList = 0;
-  int partner = -1;            // relay partner; seat 1 creates, seat 2 joins
+  int partner = -1;            // relay or game partner; seat 1 creates, seat 2 joins
   int seat = 0;
+  Role role = Role::Idle;
   std::string tableKey;
   bool seated = false;
+  int64_t nextChat = 0;
+  int64_t nextBinary = 0;
+  // Game pairs: the client's copy of the table's board, the dice and whose turn it is.
+  std::unique_ptr<CBoard> board;
+  bool ready = false;          // GAME_STATS sent: present at the table
+  bool playAgain = false;      // a game ended: GAME_PLAY_AGAIN is due
+  bool playing = false;
+  int turn = -1;               // seat index 0 or 1 to move
+  int dice[2] = {0, 0};
+  int64_t nextMove = 0;
+  int64_t moveSentUs = 0;      // when this client's last move went out (its partner measures delivery)
 };
 
 struct Stats {
   std::vector<int64_t> latency[static_cast<int>(Kind::Count)];
   long refused = 0, stalled = 0, closed = 0, connectFailed = 0, unexpected = 0;
+  long gamesFinished = 0, movesRefused = 0, boardMismatches = 0;
 };
 
 class Load {
@@ -101,7 +142,12 @@ class Load {
   bool Connect(Client& c);
   void Queue(Client& c, const std::string& text);
   void Flush(Client& c);
-  void SendData(Client& c, int type, std::vector<std::string> parts, Kind kind);
+  void WatchOut(Client& c, bool on);
+  void SendData(Client& c, int type, std::vector<std::string> parts, Kind kind, int releaseType = -1);
+  void OnGameMessage(Client& c, NetMessage& m, int64_t now);
+  void SendMove(Client& c);
+  void TickRelay(Client& c, int64_t now);
+  void TickGame(Client& c, int64_t now);
   void OnReadable(Client& c);
   void OnEnvelope(Client& c, const std::string& envelope);
   void OnMessage(Client& c, NetMessage& m);
@@ -116,6 +162,8 @@ class Load {
   Stats m_stats;
   std::map<std::string, long> m_failures;
   long m_relaySent = 0;
+  std::set<uint32_t> m_sources;  // loopback source addresses in use
+  CGameRules m_rules;            // legality and steps of the game pairs' moves
 };
 
 std::string Envelope(const std::string& header, const std::string& body) { return "<b44>" + header + body + "</b44>"; }
@@ -155,7 +203,9 @@ bool Load::Connect(Client& c) {
   setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   sockaddr_in source{};
   source.sin_family = AF_INET;
-  source.sin_addr.s_addr = htonl(0x7f000001u + static_cast<uint32_t>(c.index / m_o.perSource));  // 127.0.0.x
+  uint32_t address = 0x7f000001u + static_cast<uint32_t>(c.index / m_o.perSource);  // 127.0.0.1, 127.0.0.2, ...
+  source.sin_addr.s_addr = htonl(address);
+  m_sources.insert(address);
   if (bind(c.fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
     ++m_stats.connectFailed;
     Fail(c, "bind failed");
@@ -171,9 +221,10 @@ bool Load::Connect(Client& c) {
     return false;
   }
   epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
+  ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;  // writable once connected
   ev.data.u32 = static_cast<uint32_t>(c.index);
   epoll_ctl(m_epoll, EPOLL_CTL_ADD, c.fd, &ev);
+  c.watchingOut = true;
   // The login: a session header numbered 0 without id, and the login body.
   std::string name = m_o.named ? "load" + std::to_string(c.index) : "";
   std::string password = m_o.named ? "pw-load-" + std::to_string(c.index) : "";
@@ -188,6 +239,17 @@ void Load::Queue(Client& c, const std::string& text) {
   Flush(c);
 }
 
+// Level-triggered EPOLLOUT only while something waits to be written: an always-writable socket
+// would wake the loop for nothing.
+void Load::WatchOut(Client& c, bool on) {
+  if (c.fd < 0 || c.watchingOut == on) return;
+  c.watchingOut = on;
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
+  ev.data.u32 = static_cast<uint32_t>(c.index);
+  epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
 void Load::Flush(Client& c) {
   while (c.fd >= 0 && !c.outbox.empty()) {
     ssize_t n = send(c.fd, c.outbox.data(), std::min(c.outbox.size(), Wire::kMaxWrite), MSG_NOSIGNAL);
@@ -195,15 +257,20 @@ void Load::Flush(Client& c) {
       c.outbox.erase(0, static_cast<size_t>(n));
       continue;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN)) {
+      WatchOut(c, true);
+      return;
+    }
     Fail(c, "send failed");
     return;
   }
+  WatchOut(c, false);
 }
 
-void Load::SendData(Client& c, int type, std::vector<std::string> parts, Kind kind) {
+void Load::SendData(Client& c, int type, std::vector<std::string> parts, Kind kind, int releaseType) {
   ++c.out;
   c.waitingType = type;
+  c.releaseType = releaseType;
   c.waitingKind = kind;
   c.sentUs = NowUs();
   Queue(c, Envelope(Wire::HeaderText(HEADER_DATA, c.out, c.sessionId), Body(type, parts)));
@@ -282,25 +349,180 @@ void Load::OnMessage(Client& c, NetMessage& m) {
   int type = m.GetType();
   std::string p0 = Wire::PartText(m, 0);
   int64_t now = NowUs();
-  if (type == 6 && c.waitingType != 6 + 1000) {
-    // A relayed text: part 3 carries the sender's clock.
-    std::string stamp = Wire::PartText(m, 3);
-    if (!stamp.empty()) m_stats.latency[static_cast<int>(Kind::RelayDelivery)].push_back(now - std::atoll(stamp.c_str()));
+  if (type == kRelayType) {
+    // A relayed text (code 0, stamp in part 3) or chat (code 1, stamp in part 4): the sender's clock.
+    std::string code = Wire::PartText(m, 1);
+    std::string stamp = Wire::PartText(m, code == "1" ? 4 : 3);
+    if (!stamp.empty()) {
+      Kind kind = code == "1" ? Kind::ChatDelivery : Kind::RelayDelivery;
+      m_stats.latency[static_cast<int>(kind)].push_back(now - std::atoll(stamp.c_str()));
+    }
     return;
   }
-  bool releasing = c.waitingType >= 0 && (type == c.waitingType || type == NETMSG_VERDICT);
-  if (!releasing) return;  // a push
+  if (type == NETMSG_BINARY) {
+    // One fragment "1/1": a voice message whose data is the sender's clock.
+    std::string text = Wire::PartText(m, 2);
+    std::vector<char> bytes(text.size() + 4);
+    int n = CBase64::Decode(text.data(), static_cast<unsigned int>(text.size()), bytes.data());
+    if (n > 16) m_stats.latency[static_cast<int>(Kind::BinaryDelivery)].push_back(now - std::atoll(std::string(bytes.data() + 16, static_cast<size_t>(n - 16)).c_str()));
+    return;
+  }
+  bool releasing = c.waitingType >= 0 && ((c.releaseType >= 0 && type == c.releaseType) || type == NETMSG_VERDICT);
+  if (!releasing) {
+    if (type == kGameType) OnGameMessage(c, m, now);
+    return;  // a push
+  }
   m_stats.latency[static_cast<int>(c.waitingKind)].push_back(now - c.sentUs);
   Kind kind = c.waitingKind;
   c.waitingType = -1;
   bool accepted = p0 == "1";
-  if (!accepted && kind != Kind::List) ++m_stats.refused;
+  if (!accepted && kind != Kind::List) {
+    ++m_stats.refused;
+    if (kind == Kind::Move) ++m_stats.movesRefused;  // the server sends the table's state after it
+  }
   if (kind == Kind::Create && accepted) {
     c.tableKey = Wire::PartText(m, 1);
     c.seated = true;
     m_clients[static_cast<size_t>(c.partner)].tableKey = c.tableKey;
   }
   if (kind == Kind::Join && accepted) c.seated = true;
+}
+
+// The game pushes: start, the opponent's moves, the next turn, the result, a state after a refusal.
+void Load::OnGameMessage(Client& c, NetMessage& m, int64_t now) {
+  if (c.role != Role::Game) return;
+  int code = std::atoi(Wire::PartText(m, 0).c_str());
+  auto part = [&m](int i) { return std::atoi(Wire::PartText(m, i).c_str()); };
+  int mine = c.seat - 1;
+  int64_t thinkUs = static_cast<int64_t>(1e6 * static_cast<double>(m_o.gamePairs) / std::max(1, m_o.movesPerSecond));
+  switch (code) {
+    case kGameStart: {
+      m_rules.SetupStartPosition(*c.board);
+      int a = part(3), b = part(4);
+      c.dice[0] = std::max(a, b);
+      c.dice[1] = std::min(a, b);
+      c.turn = part(5);
+      c.playing = true;
+      if (c.turn == mine) c.nextMove = now + thinkUs;
+      return;
+    }
+    case kGameMoves: {
+      // The opponent's move: parts die 1, die 2, count, four from-points, the seat to move next.
+      const Client& other = m_clients[static_cast<size_t>(c.partner)];
+      if (other.moveSentUs != 0) m_stats.latency[static_cast<int>(Kind::MoveDelivery)].push_back(now - other.moveSentUs);
+      int count = std::clamp(part(3), 0, 4);
+      int froms[4];
+      for (int i = 0; i < 4; ++i) froms[i] = part(4 + i);
+      int seat = mine == 0 ? 1 : 0;
+      CMove move = RebuildMove(froms, count, part(1), part(2), seat);
+      CDice dice;
+      dice.SetFirst(part(1));
+      dice.SetSecond(part(2));
+      if (!m_rules.IsLegalMove(*c.board, dice, move, SeatSide(seat))) ++m_stats.boardMismatches;
+      for (int i = 0; i < count; ++i) m_rules.PlayGeneratedStep(*c.board, move.steps[i].from, move.steps[i].to, SeatSide(seat));
+      c.board->UpdatePipCounts();
+      return;
+    }
+    case kGameNextTurn:
+      c.dice[0] = part(1);
+      c.dice[1] = part(2);
+      c.turn = part(3);
+      if (c.turn == mine) c.nextMove = now + thinkUs;
+      return;
+    case kGameResult:
+      c.playing = false;
+      c.playAgain = true;
+      if (mine == 0) ++m_stats.gamesFinished;
+      return;
+    case kGameState: {
+      // After a refused move: the board as the server has it (both sides, 26 counters each).
+      int players = part(6);
+      int at = 7 + 11 * players;
+      c.board->Reset();
+      int sides[2] = {kSideUser, kSideOpponent};
+      for (int k = 0; k < 2; ++k) {
+        int base = at + 7 + 26 * k;
+        for (int slot = 0; slot < 24; ++slot) c.board->SetCheckers(slot, part(base + slot), sides[k]);
+        c.board->SetCheckers(kSlotBar, part(base + 24), sides[k]);
+        c.board->SetCheckers(kSlotOff, part(base + 25), sides[k]);
+      }
+      c.board->UpdatePipCounts();
+      c.dice[0] = part(at + 3);
+      c.dice[1] = part(at + 4);
+      c.turn = part(at + 59);
+      c.playing = part(5) == 3;
+      if (c.playing && c.turn == mine) c.nextMove = now + thinkUs;
+      return;
+    }
+    default:
+      return;  // player joined, stats, left
+  }
+}
+
+// The engine's choice for the seat's dice, sent with the dice in the order its steps use them.
+void Load::SendMove(Client& c) {
+  int seat = c.seat - 1;
+  int side = SeatSide(seat);
+  CMove move;
+  BG::ChooseMove(move, *c.board, c.dice[0], c.dice[1], side, 1);
+  int count = move.StepCount();
+  int froms[4] = {-1, -1, -1, -1};
+  for (int i = 0; i < count; ++i) froms[i] = move.steps[i].from == -1 ? kSlotBar : move.steps[i].from;
+  int d1 = c.dice[0], d2 = c.dice[1];
+  CMove rebuilt = RebuildMove(froms, count, d1, d2, seat);
+  for (int i = 0; i < count; ++i) {
+    if (rebuilt.steps[i].to != move.steps[i].to) {
+      std::swap(d1, d2);
+      rebuilt = RebuildMove(froms, count, d1, d2, seat);
+      break;
+    }
+  }
+  std::vector<std::string> parts = {"5", std::to_string(d1), std::to_string(d2), std::to_string(count)};
+  for (int i = 0; i < count; ++i) parts.push_back(std::to_string(froms[i]));
+  for (int i = 0; i < count; ++i) m_rules.PlayGeneratedStep(*c.board, rebuilt.steps[i].from, rebuilt.steps[i].to, side);
+  c.board->UpdatePipCounts();
+  c.turn = -1;  // the next turn message says who moves
+  c.moveSentUs = NowUs();
+  SendData(c, kGameType, parts, Kind::Move);
+}
+
+void Load::TickGame(Client& c, int64_t now) {
+  if (!c.ready) {
+    c.ready = true;
+    SendData(c, kGameType, {std::to_string(kGameStats), "0", "0", "0", "0"}, Kind::GameReady);
+    return;
+  }
+  if (c.playAgain) {
+    c.playAgain = false;
+    SendData(c, kGameType, {std::to_string(kGamePlayAgain)}, Kind::GameReady);
+    return;
+  }
+  if (c.playing && c.turn == c.seat - 1 && m_o.movesPerSecond > 0 && now >= c.nextMove) SendMove(c);
+}
+
+void Load::TickRelay(Client& c, int64_t now) {
+  if (m_o.relayPerSecond > 0 && now >= c.nextList) {
+    c.nextList = now + static_cast<int64_t>(1e6 * 2.0 * static_cast<double>(m_o.relayPairs) / m_o.relayPerSecond);
+    ++m_relaySent;
+    SendData(c, kRelayType, {"", "0", "load", std::to_string(NowUs())}, Kind::Relay);
+    return;
+  }
+  if (m_o.chatPerMinute > 0 && now >= c.nextChat) {
+    c.nextChat = now + 60000000LL / m_o.chatPerMinute;
+    SendData(c, kRelayType, {"", "1", std::to_string(c.seat - 1), "load", std::to_string(NowUs())}, Kind::Chat);
+    return;
+  }
+  if (m_o.binaryPerMinute > 0 && now >= c.nextBinary) {
+    c.nextBinary = now + 60000000LL / m_o.binaryPerMinute;
+    // A voice message: 16 header bytes (kind 2, data length) and the sender's clock as its data.
+    std::string data = std::to_string(NowUs());
+    data.resize(64, ' ');
+    std::string payload(16, '\0');
+    payload[4] = 2;
+    payload[8] = static_cast<char>(data.size());
+    payload += data;
+    SendData(c, NETMSG_BINARY, {"", "1/1", B64(payload)}, Kind::Binary);
+  }
 }
 
 void Load::Tick(Client& c, int64_t now) {
@@ -318,20 +540,16 @@ void Load::Tick(Client& c, int64_t now) {
     return;
   }
   if (c.partner >= 0 && !c.seated) {
-    if (c.seat == 1) SendData(c, 3, {"1", "1", "1", "0"}, Kind::Create);
-    else if (!c.tableKey.empty()) SendData(c, 4, {c.tableKey, "2"}, Kind::Join);
+    if (c.seat == 1) SendData(c, 3, {"1", "1", "1", "0"}, Kind::Create, 3);
+    else if (!c.tableKey.empty()) SendData(c, 4, {c.tableKey, "2"}, Kind::Join, 4);
     return;
   }
-  if (c.partner >= 0 && c.seated && m_clients[static_cast<size_t>(c.partner)].seated && m_o.relayPerSecond > 0 && now >= c.nextList) {
-    long pairs = m_o.relayPairs;
-    c.nextList = now + static_cast<int64_t>(1e6 * 2.0 * static_cast<double>(pairs) / m_o.relayPerSecond);
-    ++m_relaySent;
-    SendData(c, 6, {"", "0", "load", std::to_string(NowUs())}, Kind::Relay);
-    return;
-  }
-  if (c.partner < 0 && m_o.listMs > 0 && now >= c.nextList) {
+  bool together = c.partner >= 0 && c.seated && m_clients[static_cast<size_t>(c.partner)].seated;
+  if (together && c.role == Role::Relay) TickRelay(c, now);
+  if (together && c.role == Role::Game) TickGame(c, now);
+  if (c.role == Role::Idle && m_o.listMs > 0 && now >= c.nextList) {
     c.nextList = now + m_o.listMs * 1000LL;
-    SendData(c, 2, {"", "", "", ""}, Kind::List);
+    SendData(c, 2, {"", "", "", ""}, Kind::List, 2);
   }
 }
 
@@ -343,7 +561,7 @@ bool Load::StartServer() {
   int n = m_o.clients + 64;
   std::vector<std::string> args = {m_o.server, "--port", "0", "--bind", "127.0.0.1", "--data", m_o.data, "--log-file", log,
                                    "--allow-registration", "1", "--max-connections", std::to_string(n), "--max-sessions",
-                                   std::to_string(n), "--max-tables", std::to_string(m_o.relayPairs + 64), "--login-attempts",
+                                   std::to_string(n), "--max-tables", std::to_string(m_o.relayPairs + m_o.gamePairs + 64), "--login-attempts",
                                    "100000", "--worker-queue", std::to_string(std::max(256, m_o.clients)), "--hash-workers", std::to_string(m_o.hashWorkers)};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -422,22 +640,25 @@ int Load::Run() {
     std::printf("clients capped at %d by the descriptor limit\n", m_o.clients);
   }
   m_o.relayPairs = std::min(m_o.relayPairs, m_o.clients / 2);
+  m_o.gamePairs = std::min(m_o.gamePairs, m_o.clients / 2 - m_o.relayPairs);
   if (!StartServer()) {
     std::fprintf(stderr, "clubload: no server (start failed or no --port)\n");
     StopServer();
     return 2;
   }
-  std::printf("server port %d, %d clients over %d source address(es), %d relay pairs, %d s\n", m_o.port, m_o.clients,
-              (m_o.clients + m_o.perSource - 1) / m_o.perSource, m_o.relayPairs, m_o.seconds);
+  std::printf("server port %d, %d clients over %d source address(es), %d relay pairs, %d game pairs, %d s\n", m_o.port, m_o.clients,
+              (m_o.clients + m_o.perSource - 1) / m_o.perSource, m_o.relayPairs, m_o.gamePairs, m_o.seconds);
   Usage before = ReadUsage(m_server);
   m_epoll = epoll_create1(EPOLL_CLOEXEC);
   m_clients.resize(static_cast<size_t>(m_o.clients));
   for (int i = 0; i < m_o.clients; ++i) {
     Client& c = m_clients[static_cast<size_t>(i)];
     c.index = i;
-    if (i < 2 * m_o.relayPairs) {
+    if (i < 2 * (m_o.relayPairs + m_o.gamePairs)) {
       c.partner = i ^ 1;
       c.seat = (i & 1) ? 2 : 1;
+      c.role = i < 2 * m_o.relayPairs ? Role::Relay : Role::Game;
+      if (c.role == Role::Game) c.board = std::make_unique<CBoard>();
     }
   }
   int64_t start = NowUs();
@@ -486,7 +707,10 @@ int Load::Run() {
     if (!c.failed && c.waitingType >= 0) ++m_stats.stalled;
     if (!c.failed && !c.loggedIn) ++m_stats.stalled;
   }
-  std::printf("signed in %ld of %d; relay messages sent %ld\n", loggedIn, m_o.clients, m_relaySent);
+  std::printf("signed in %ld of %d from %zu source address(es); relay messages sent %ld\n", loggedIn, m_o.clients, m_sources.size(), m_relaySent);
+  if (m_o.gamePairs > 0)
+    std::printf("games finished %ld, moves refused %ld, opponent moves not legal on the local board %ld\n", m_stats.gamesFinished,
+                m_stats.movesRefused, m_stats.boardMismatches);
   Report(seconds);
   if (m_server > 0)
     std::printf("server rss %ld KB (%.1f KB per session), cpu %.2f s over the run (%.0f%% of one core)\n", settled.rssKb,
@@ -508,7 +732,8 @@ int Load::Run() {
       }
     std::printf("server log warnings and errors: %ld\n", logErrors);
   }
-  bool ok = logErrors == 0 && m_stats.stalled == 0 && m_stats.refused == 0 && m_stats.unexpected == 0 && m_failures.empty() && loggedIn == m_o.clients;
+  bool ok = logErrors == 0 && m_stats.stalled == 0 && m_stats.refused == 0 && m_stats.unexpected == 0 && m_failures.empty() &&
+            loggedIn == m_o.clients && m_stats.boardMismatches == 0;
   std::printf("%s\n", ok ? "RESULT ok" : "RESULT failed");
   return ok ? 0 : 1;
 }
@@ -547,11 +772,14 @@ int main(int argc, char** argv) {
              ReadFlag(argc, argv, &i, "--keep-alive-ms", &o.keepAliveMs) || ReadFlag(argc, argv, &i, "--list-ms", &o.listMs) ||
              ReadFlag(argc, argv, &i, "--relay-pairs", &o.relayPairs) || ReadFlag(argc, argv, &i, "--relay-per-second", &o.relayPerSecond) ||
              ReadFlag(argc, argv, &i, "--per-source", &o.perSource) || ReadFlag(argc, argv, &i, "--max-pending-ms", &o.maxPending) ||
-             ReadFlag(argc, argv, &i, "--hash-workers", &o.hashWorkers)) {
+             ReadFlag(argc, argv, &i, "--hash-workers", &o.hashWorkers) || ReadFlag(argc, argv, &i, "--chat-per-minute", &o.chatPerMinute) ||
+             ReadFlag(argc, argv, &i, "--binary-per-minute", &o.binaryPerMinute) || ReadFlag(argc, argv, &i, "--game-pairs", &o.gamePairs) ||
+             ReadFlag(argc, argv, &i, "--moves-per-second", &o.movesPerSecond)) {
     } else {
       std::fprintf(stderr,
                    "usage: clubload (--server CLUBSERVER [--data DIR] | --port N) [--clients N] [--seconds S] [--logins-per-second R]\n"
                    "       [--named] [--keep-alive-ms MS] [--list-ms MS] [--relay-pairs P] [--relay-per-second R] [--per-source N]\n"
+                   "       [--chat-per-minute N] [--binary-per-minute N] [--game-pairs G] [--moves-per-second R]\n"
                    "       [--max-pending-ms MS] [--hash-workers N]   (loopback only; ends by itself)\n");
       return 2;
     }
@@ -561,6 +789,8 @@ int main(int argc, char** argv) {
   o.loginsPerSecond = std::clamp(o.loginsPerSecond, 1, 100000);
   o.perSource = std::clamp(o.perSource, 1, 60000);
   o.hashWorkers = std::clamp(o.hashWorkers, 1, 64);
+  o.chatPerMinute = std::clamp(o.chatPerMinute, 0, 6000);
+  o.binaryPerMinute = std::clamp(o.binaryPerMinute, 0, 6000);
   Load load(o);
   return load.Run();
 }
