@@ -33,6 +33,7 @@
 #include "online/k7_net_client.h"
 #include "online/online_session.h"
 #include "online/payload_headers.h"
+#include "online/wnd_chat.h"
 #include "online/wnd_join.h"
 #include "online/wnd_table_info.h"
 #include "platform/gdi.h"
@@ -471,14 +472,27 @@ int WndGameOnline::OnDiceClicked(LumApp* app, LumComponent* component, int code)
   return 1;
 }
 
-// The table chat comes with the chat screen; until then the tap only closes the popups.
 int WndGameOnline::OnChatClicked(LumApp* app, LumComponent* component, int code) {
   (void)app;
   (void)component;
   (void)code;
   ShellUi::PlayClick();
   CloseToolbars(1, 1, 1);
+  RunChat();
   return 1;
+}
+
+void WndGameOnline::RunChat() {
+  int result = 0;
+  {
+    // The chat screen is the listener while it is shown and hands every event on to this screen.
+    WndChat chat(this);
+    result = chat.RunModal();
+    K7NetClient* client = OnlineSession::Client();
+    if (client != nullptr && client->GetListener() == &chat) client->SetListener(m_left ? nullptr : this);
+  }
+  if (HandleConnectionLoss(result)) return;
+  Repaint();
 }
 
 int WndGameOnline::OnVoiceClicked(LumApp* app, LumComponent* component, int code) {
@@ -616,8 +630,12 @@ int WndGameOnline::OnMenuCommand(LumApp* app, LumComponent* component, int code)
       Repaint();
       return 1;
     }
+    case IDC_MENU_CHAT:
+      CloseToolbars(1, 0, 0);
+      RunChat();
+      return 1;
     default:
-      // CHAT and TALK come with the chat screen and voice messages; until then they close the menu.
+      // TALK comes with voice messages; until then it closes the menu.
       CloseToolbars(1, 0, 1);
       return 1;
   }
@@ -725,26 +743,33 @@ int WndGameOnline::OnNetError(Lum::LumNetClient* client, NetError* error) {
   if (error == nullptr || m_left) return 0;
   const int code = static_cast<int>(error->GetErrorCode());
   int result = 0;
-  if (code == NETERR_SIGNED_IN_ELSEWHERE) {
-    result = kSignedInElsewhere;
-  } else if (code == NETERR_CONNECTION_LOST || code == NETERR_CONNECTION_REFUSED || code == NETERR_CONNECTION_ENDED) {
-    // The server's closing code 12 ends the table as a lost connection too.
-    result = kConnectionLost;
-  } else {
-    return 0;
+  switch (ClassifyNetError(static_cast<unsigned int>(code))) {
+    case NetErrorMeaning::SignedInElsewhere:
+      result = kSignedInElsewhere;
+      break;
+    case NetErrorMeaning::ConnectionLost:
+      // 2 and 11, the server's closing code 12 and the closing codes the game does not know.
+      result = kConnectionLost;
+      break;
+    case NetErrorMeaning::LoginFailed:
+    case NetErrorMeaning::MessageRefused:
+      return 0;
   }
   LumCompositor* top = GetTopmostScreen();
-  if (top != nullptr && top != this && top->IsRunning()) {
+  if (top != nullptr && top != this) {
     // The modal screens over the table end first, innermost to outermost, each passing the
-    // result on; the code that ran the outermost one hands it to HandleConnectionLoss.
+    // result on; the code that ran the outermost one hands it to HandleConnectionLoss. A screen
+    // over the table may have ended its own children already (the chat screen's pickers).
     LumCompositor* outer = top;
     while (outer->GetParent() != nullptr && outer->GetParent() != this) {
       auto* parent = dynamic_cast<LumCompositor*>(outer->GetParent());
       if (parent == nullptr) break;
       outer = parent;
     }
-    outer->EndModal(result, true);
-    return 0;
+    if (outer->IsRunning()) {
+      outer->EndModal(result, true);
+      return 0;
+    }
   }
   HandleConnectionLoss(result);
   return 0;

@@ -133,6 +133,8 @@ class WndGameOnline : public WndGame {
   void AfterStoredOpponentLeft();
   void SetStage(int stage);
   void AvatarCheck();
+  // Runs the chat screen over the table, then takes the listener back.
+  void RunChat();
 
   AppTimer* m_clock = nullptr;  // the controls are owned by their layers
   AppButton* m_playBot = nullptr;
