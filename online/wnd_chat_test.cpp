@@ -20,6 +20,7 @@
 #include "online/chat_history.h"
 #include "online/club_codes.h"
 #include "online/testing/fake_net_client.h"
+#include "online/testing/online_screen_test.h"
 #include "online/wnd_edit_my_text.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_my_text.h"
@@ -37,15 +38,7 @@
 namespace {
 
 using online_test::FakeNetClient;
-using online_test::FakeNetLog;
 using online_test::TestK7Client;
-
-std::unique_ptr<NetMessage> Message(int type, const std::vector<std::string>& parts) {
-  auto message = std::make_unique<NetMessage>();
-  message->SetType(type);
-  for (const std::string& part : parts) message->GetDataList().AddText(part.c_str());
-  return message;
-}
 
 std::u16string ItemText(AppShapeRichTextListBox* list, int index) {
   AppRichTextListBoxItem* item = list->GetItem(index);
@@ -55,16 +48,10 @@ std::u16string ItemText(AppShapeRichTextListBox* list, int index) {
   return buffer;
 }
 
-class WndChatTest : public K7ScreenTest {
+class WndChatTest : public online_test::OnlineScreenTest {
  public:
   void SetUp() override {
-    K7ScreenTest::SetUp();
-    if (WndCompositor* splash = App().SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    m_client = new TestK7Client(nullptr, new FakeNetClient(&m_log));
-    App().SetNetClient(m_client);
+    OnlineScreenTest::SetUp();
     App().GetOptions()->SetChatOn(1);
     App().GetOptions()->SetUserName(u"alice");
     ASSERT_TRUE(WndGameOnline::StartOnlineGame(0, 815, false, 0, 0, 0, 0));
@@ -73,10 +60,6 @@ class WndChatTest : public K7ScreenTest {
     Pump();
   }
 
-  int Deliver(LumCompositor* to, int type, const std::vector<std::string>& parts) {
-    auto message = Message(type, parts);
-    return dynamic_cast<Lum::INetListener*>(to)->OnNetMessage(m_client, message.get());
-  }
   void SeatOpponent(const char* kind = "1") { Deliver(m_table, NETMSG_GAME, {"13", kind, "bob", "100", "0", "1500"}); }
   ChatHistory* History() { return static_cast<ChatHistory*>(App().GetChatHistory()); }
 
@@ -147,8 +130,6 @@ class WndChatTest : public K7ScreenTest {
     return chats;
   }
 
-  FakeNetLog m_log;
-  TestK7Client* m_client = nullptr;  // owned by the application
   WndGameOnline* m_table = nullptr;  // owned by the application
 };
 
