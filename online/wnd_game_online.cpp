@@ -105,9 +105,10 @@ CubeAccess AccessFor(int owner, int localSeat) {
   return CubeAccess::Both;
 }
 
-// The name a seated opponent gets.
+// The name a seated opponent gets ("?" for none).
 std::u16string SeatedName(const std::string& text, bool* computer) {
   std::u16string name = Wide(text, 260);
+  if (name.empty()) return u"?";
   if (name.find(u"BOT_") != std::u16string::npos) {
     name = u"BOT";
     if (computer != nullptr) *computer = true;
@@ -792,6 +793,8 @@ int WndGameOnline::OnNetMessage(Lum::LumNetClient* client, NetMessage* message) 
     // Cut short: dropped, and the table asked for its state.
     return Resynchronise(type == NETMSG_GAME && parts.Int(0) == GAME_STATE);
   }
+  // A code that is not a number names no message (read as 0 it would be a refusal).
+  if (!parts.ParseInt(0)) return WndCompositor::OnNetMessage(client, message);
   if (type == NETMSG_STORE) return OnStoreMessage(parts);
   switch (parts.Int(0)) {
     case GAME_STATE: return OnTableState(parts);
@@ -1311,7 +1314,7 @@ int WndGameOnline::OnPlayerJoined(const MessageParts& parts) {
   auto* opponent = new BGammonPlayer();
   bool computer = false;
   const std::u16string name = SeatedName(parts.Text(2), &computer);
-  opponent->SetName(name.empty() ? u"?" : name.c_str());
+  opponent->SetName(name.c_str());
   opponent->SetKind(computer ? PlayerKind::Computer : PlayerKind::Human);
   opponent->SetBalance(Figure(parts, 3));
   opponent->SetExperience(Figure(parts, 4));
@@ -1463,7 +1466,7 @@ int WndGameOnline::OnStoreMessage(const MessageParts& parts) {
       return 1;
     }
     case STORE_STATE:
-      switch (parts.Int(1)) {
+      switch (parts.ParseInt(1).value_or(-1)) {
         case STORE_STATE_CANCELLED:
           if (client != nullptr) client->RequestTableState();
           SetStage(STORE_STAGE_NONE);
