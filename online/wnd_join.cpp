@@ -618,6 +618,19 @@ int WndJoin::OnNetMessage(Lum::LumNetClient* client, NetMessage* message) {
   }
 }
 
+namespace {
+
+// Whether a list block holds settings a table can have (a block that does not is not listed:
+// its row would show and offer what no table is).
+bool NamesATable(const MessageParts& parts, int at, const TableRecord& record) {
+  const std::optional<int32_t> stake = parts.ParseInt(at + 4);
+  return record.tableId > 0 && (record.gameType == 1 || record.gameType == 2) &&
+         (record.gameType == 1 || (record.matchPoints >= 1 && record.matchPoints <= 99)) && record.timerKind >= 1 &&
+         record.timerKind <= 4 && stake && *stake >= 0;
+}
+
+}  // namespace
+
 void WndJoin::OnTableList(const NetMessage& message) {
   const MessageParts parts(message);
   m_tables.clear();
@@ -627,7 +640,7 @@ void WndJoin::OnTableList(const NetMessage& message) {
     const int at = t * kTableListBlock;
     TableRecord record(parts.Text(at), parts.Text(at + 1), parts.Text(at + 2), parts.Text(at + 3), parts.Text(at + 4),
                        parts.Text(at + 5), parts.Int(at + 6), parts.Int(at + 7));
-    if (KeepTable(record)) m_tables.push_back(std::move(record));
+    if (NamesATable(parts, at, record) && KeepTable(record)) m_tables.push_back(std::move(record));
   }
   ShowTablePage();
   m_onlineCount = parts.Has(count * kTableListBlock) ? parts.Int(count * kTableListBlock) : 0;
@@ -666,7 +679,8 @@ void WndJoin::OnTableCreate(const NetMessage& message) {
 
 void WndJoin::OnTableJoin(const NetMessage& message) {
   const MessageParts parts(message);
-  const int status = parts.Int(0);
+  // A status that is not a number is none of the answers.
+  const int status = parts.ParseInt(0).value_or(-1);
   if (status == 0) {
     EndWait(kTableGone);
     return;
@@ -681,7 +695,7 @@ void WndJoin::OnTableJoin(const NetMessage& message) {
   const int type = parts.Int(5);
   const int points = parts.Int(6);
   const int timer = parts.Int(7);
-  const int stake = parts.Int(8);
+  const int stake = parts.ParseInt(8).value_or(-1);
   // A reply that names no seat of the table, or settings no table can have, starts nothing.
   if (seat < 0 || seat > 1 || tableId <= 0 || (type != 1 && type != 2) || (type == 2 && (points < 1 || points > 99)) ||
       timer < 1 || timer > 4 || stake < 0) {
