@@ -598,6 +598,11 @@ int TestPeer::Connections() const {
   return m_connection;
 }
 
+unsigned int TestPeer::LastOutNumber() const {
+  std::lock_guard lock(m_mutex);
+  return m_out;
+}
+
 std::string TestPeer::SessionId() const {
   std::lock_guard lock(m_mutex);
   return m_sessionId;

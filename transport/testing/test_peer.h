@@ -88,6 +88,7 @@ class TestPeer {
   std::vector<PeerEvent> Events() const;
   int Connections() const;
   std::string SessionId() const;
+  unsigned int LastOutNumber() const;  // the number of the peer's last data message
   int CountEnvelopes(int headerType, int messageType = -1) const;
 
  private:
