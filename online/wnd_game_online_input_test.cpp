@@ -5,13 +5,13 @@
 
 #include "app/k7_app.h"
 #include "app/k7_options.h"
-#include "app/k7_screen_test.h"
 #include "app/message_parts.h"
 #include "engine/board.h"
 #include "engine/game.h"
 #include "engine/player.h"
 #include "online/club_codes.h"
-#include "online/testing/fake_net_client.h"
+#include "online/testing/online_screen_test.h"
+#include "online/testing/stored_records.h"
 #include "transport/net_message.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +22,7 @@
 
 namespace {
 
-using online_test::FakeNetClient;
-using online_test::FakeNetLog;
-using online_test::TestK7Client;
+using online_test::StoredRecords;
 using Parts = std::vector<std::string>;
 
 constexpr int kPlayers = 2;
@@ -73,16 +71,10 @@ struct TableView {
   bool operator==(const TableView&) const = default;
 };
 
-class WndGameOnlineInputTest : public K7ScreenTest {
+class WndGameOnlineInputTest : public online_test::OnlineScreenTest {
  public:
   void SetUp() override {
-    K7ScreenTest::SetUp();
-    if (WndCompositor* splash = App().SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    m_client = new TestK7Client(nullptr, new FakeNetClient(&m_log));
-    App().SetNetClient(m_client);
+    OnlineScreenTest::SetUp();
     K7Options* options = App().GetOptions();
     options->SetAnimationOn(0);
     options->SetBalance(150);
@@ -113,12 +105,7 @@ class WndGameOnlineInputTest : public K7ScreenTest {
     m_baseline = Records();
   }
 
-  int Deliver(int type, const Parts& parts) {
-    auto message = std::make_unique<NetMessage>();
-    message->SetType(type);
-    for (const std::string& part : parts) message->GetDataList().AddText(part.c_str());
-    return m_screen->OnNetMessage(m_client, message.get());
-  }
+  int Deliver(int type, const Parts& parts) { return OnlineScreenTest::Deliver(m_screen, type, parts); }
   BGammonGame* Game() { return App().GetGame(); }
   int StateRequests() const {
     int n = 0;
@@ -148,22 +135,7 @@ class WndGameOnlineInputTest : public K7ScreenTest {
     }
     return v;
   }
-  // Both records as the registry holds them after a save, each read back by its own reader.
-  std::pair<std::vector<BYTE>, std::vector<BYTE>> Records() {
-    App().GetOptions()->LoadSave(1);
-    auto options = k7test::ReadValue(k7test::kMainKey, u"Options");
-    auto stats = k7test::ReadValue(k7test::kMainKey, u"Stats");
-    K7OptionsRecord o{};
-    K7StatsRecord s{};
-    std::vector<std::string> problems;
-    EXPECT_TRUE(K7ReadOptionsRecord(options.data(), options.size(), &o, &problems));
-    EXPECT_TRUE(K7ReadStatsRecord(stats.data(), stats.size(), &s, &problems));
-    EXPECT_TRUE(problems.empty());
-    EXPECT_GE(s.balance, 100);
-    EXPECT_TRUE(s.onlineGameWins >= 0 && s.onlineGameLosses >= 0 && s.onlineGamesPlayed >= 0);
-    EXPECT_TRUE(s.onlineMatchWins >= 0 && s.onlineMatchLosses >= 0);
-    return {options, stats};
-  }
+  StoredRecords Records() { return online_test::ReadStoredRecords(App().GetOptions()); }
   // The table plays on: a good table state is taken and the opponent's 3-1 is replayed; the
   // records are those of before the message.
   void PlaysOnWithRecordsIntact() {
@@ -174,10 +146,8 @@ class WndGameOnlineInputTest : public K7ScreenTest {
     EXPECT_EQ(Records(), m_baseline);
   }
 
-  FakeNetLog m_log;
-  TestK7Client* m_client = nullptr;   // owned by the application
   WndGameOnline* m_screen = nullptr;  // owned by the application
-  std::pair<std::vector<BYTE>, std::vector<BYTE>> m_baseline;
+  StoredRecords m_baseline;
 };
 
 // A received message, what to do before it, and what it must leave.
@@ -426,9 +396,9 @@ TEST_F(WndGameOnlineInputTest, ReceivedNamesAndFiguresAreCut) {
   for (const FigureCase& c : figures) {
     SCOPED_TRACE(c.id);
     ASSERT_EQ(Deliver(NETMSG_GAME, {"10", "0", c.value, "1500", "0", "0", "0", "0", "0"}), 1);
-    const auto [options, stats] = Records();
+    const StoredRecords stored = Records();
     K7StatsRecord record{};
-    ASSERT_TRUE(K7ReadStatsRecord(stats.data(), stats.size(), &record, nullptr));
+    ASSERT_TRUE(K7ReadStatsRecord(stored.stats.data(), stored.stats.size(), &record, nullptr));
     EXPECT_EQ(record.balance, c.balance);
     EXPECT_EQ(record.rating, 1500);
   }

@@ -3,11 +3,10 @@
 // works and the stored "Options" and "Stats" records stay whole.
 #include "online/wnd_join.h"
 
-#include "app/k7_options.h"
-#include "app/k7_screen_test.h"
 #include "engine/game.h"
 #include "online/club_codes.h"
-#include "online/testing/fake_net_client.h"
+#include "online/testing/online_screen_test.h"
+#include "online/testing/stored_records.h"
 #include "online/wnd_table_line.h"
 #include "transport/net_message.h"
 
@@ -19,9 +18,7 @@
 
 namespace {
 
-using online_test::FakeNetClient;
-using online_test::FakeNetLog;
-using online_test::TestK7Client;
+using online_test::StoredRecords;
 using Parts = std::vector<std::string>;
 
 // The eight parts of a table-list block: key, type, points, timer, stake, seats, ratings.
@@ -31,23 +28,17 @@ Parts Block(const std::string& key = "1,500", const std::string& type = "2", con
   return {key, type, points, timer, stake, seats, rating1, rating2};
 }
 
-class WndJoinInputTest : public K7ScreenTest {
+class WndJoinInputTest : public online_test::OnlineScreenTest {
  protected:
   void SetUp() override {
-    K7ScreenTest::SetUp();
-    if (WndCompositor* splash = App().SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    m_client = new TestK7Client(nullptr, new FakeNetClient(&m_log));
-    App().SetNetClient(m_client);
+    OnlineScreenTest::SetUp();
     App().GetOptions()->SetBalance(150);
     App().GetOptions()->SetOnlineGamesPlayed(4);
     m_baseline = Records();
   }
   void TearDown() override {
     App().driver = nullptr;
-    K7ScreenTest::TearDown();
+    OnlineScreenTest::TearDown();
   }
 
   // Opens a lobby whose first list wait is answered with `parts`.
@@ -98,23 +89,13 @@ class WndJoinInputTest : public K7ScreenTest {
     App().driver = nullptr;
     EXPECT_EQ(step, 2) << "the wait ended before the good reply";
   }
-  void Deliver(WndCompositor* screen, int type, const Parts& parts) {
-    NetMessage message;
-    message.SetType(type);
-    for (const std::string& part : parts) message.GetDataList().AddText(part.c_str());
-    screen->OnNetMessage(m_client, &message);
-  }
-  std::pair<std::vector<BYTE>, std::vector<BYTE>> Records() {
-    App().GetOptions()->LoadSave(1);
-    auto options = k7test::ReadValue(k7test::kMainKey, u"Options");
-    auto stats = k7test::ReadValue(k7test::kMainKey, u"Stats");
-    K7OptionsRecord o{};
+  StoredRecords Records() {
+    StoredRecords stored = online_test::ReadStoredRecords(App().GetOptions());
     K7StatsRecord s{};
-    EXPECT_TRUE(K7ReadOptionsRecord(options.data(), options.size(), &o, nullptr));
-    EXPECT_TRUE(K7ReadStatsRecord(stats.data(), stats.size(), &s, nullptr));
+    EXPECT_TRUE(K7ReadStatsRecord(stored.stats.data(), stored.stats.size(), &s, nullptr));
     EXPECT_EQ(s.balance, 150);
     EXPECT_EQ(s.onlineGamesPlayed, 4);
-    return {options, stats};
+    return stored;
   }
   struct Joined {
     int seat, table, match, length, stake;
@@ -128,9 +109,7 @@ class WndJoinInputTest : public K7ScreenTest {
             game->GetTimeControl()};
   }
 
-  FakeNetLog m_log;
-  TestK7Client* m_client = nullptr;  // owned by the application
-  std::pair<std::vector<BYTE>, std::vector<BYTE>> m_baseline;
+  StoredRecords m_baseline;
 };
 
 TEST_F(WndJoinInputTest, ListBlocks) {
