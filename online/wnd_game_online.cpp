@@ -118,6 +118,10 @@ std::u16string SeatedName(const std::string& text, bool* computer) {
   return name;
 }
 
+// The player's own roll, the higher die first as in the device game: a tap plays the first die,
+// so the server's order would make the usual first step (the higher die) illegal half the time.
+void SetOwnDice(BGammonGame* game, int a, int b) { game->SetReceivedDice(std::max(a, b), std::min(a, b)); }
+
 int ReserveLimitOf(int timerKind) {
   switch (timerKind) {
     case 2: return 600;
@@ -993,7 +997,7 @@ int WndGameOnline::OnTableState(const MessageParts& parts) {
     const BoardState state = board->GetState();
     if ((state == BoardState::ToRoll || state == BoardState::Moving) && toMove == local) {
       if (K7NetClient* client = OnlineSession::Client()) client->SendTurnStarted();
-      game->SetReceivedDice(die1, die2);
+      SetOwnDice(game, die1, die2);
       board->SetState(BoardState::ToRoll);
       SetStatus(u"Your turn", kStatusColour, true);
       Notify(u"Your turn.");
@@ -1042,7 +1046,7 @@ int WndGameOnline::OnGameStart(const MessageParts& parts) {
   board->SetState(BoardState::ToRoll);
   const bool mine = first == local;
   if (mine) {
-    game->SetReceivedDice(std::max(a, b), std::min(a, b));
+    SetOwnDice(game, a, b);
     if (K7NetClient* client = OnlineSession::Client()) client->SendTurnStarted();
   } else {
     game->SetDice(std::min(a, b), std::max(a, b));
@@ -1085,7 +1089,7 @@ int WndGameOnline::OnNextTurn(const MessageParts& parts) {
   CBoard* board = game->GetBoard();
   if (seat == game->GetLocalSeat()) {
     board->SetState(BoardState::ToRoll);
-    game->SetReceivedDice(die1, die2);
+    SetOwnDice(game, die1, die2);
     if (K7NetClient* client = OnlineSession::Client()) client->SendTurnStarted();
     SetStatus(u"Your turn", kStatusColour, false);
     Notify(u"Your turn.");

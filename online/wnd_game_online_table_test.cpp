@@ -5,7 +5,9 @@
 #include "app/k7_app.h"
 #include "app/wnd_game_standalone.h"
 #include "controls/app_check_box.h"
+#include "engine/board.h"
 #include "engine/game.h"
+#include "online/club_codes.h"
 #include "online/testing/online_screen_test.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,69 @@ TEST_F(WndGameOnlineTableTest, PopupsToggleAlikeOnBothTables) {
       EXPECT_EQ(checked(IDC_GB_BUTTON_MENU), step.menu);
       EXPECT_EQ(open(IDC_GB_TOOLBAR_GAME), step.game);
       EXPECT_EQ(checked(IDC_GB_BUTTON_GAME), step.game);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A table state as the club server sends it: two people (seat 0 "ann", seat 1 "bob"), a game
+// running from the start position in the server's own board (seat 0 moves up from point 0, seat
+// 1 down from point 23), `toMove` to roll with the dice as given.
+std::vector<std::string> StartState(int toMove, int die1, int die2) {
+  std::vector<std::string> p = {"1", "0", "1", "3", "0", "3", "2"};
+  for (int seat = 0; seat < 2; ++seat) {
+    std::vector<std::string> block = {std::to_string(seat), seat ? "bob" : "ann", "1", "0", "100", "1500",
+                                      "0", "0", "0", "0", "0"};
+    p.insert(p.end(), block.begin(), block.end());
+  }
+  std::vector<std::string> board = {"1", "1", "3", std::to_string(die1), std::to_string(die2), "167", "167"};
+  p.insert(p.end(), board.begin(), board.end());
+  for (int seat = 0; seat < 2; ++seat) {
+    std::vector<int> counts(26, 0);
+    const int start[4][2] = {{0, 2}, {11, 5}, {16, 3}, {18, 5}};
+    for (const auto& [point, count] : start) counts[static_cast<size_t>(seat == 0 ? point : 23 - point)] = count;
+    for (int c : counts) p.push_back(std::to_string(c));
+  }
+  p.push_back(std::to_string(toMove));
+  p.push_back("100");
+  return p;
+}
+
+// The player's own 13-point is slot 11 of the table at either seat; a tap there plays the 4 of a
+// 4-1, whichever order the server gives the dice in, from a table state or a next turn.
+TEST_F(WndGameOnlineTableTest, TapOnTheOwnMidpointPlaysTheFourAtEitherSeat) {
+  for (int seat : {0, 1}) {
+    for (bool nextTurn : {false, true}) {
+      for (const auto& [die1, die2] : {std::pair{4, 1}, std::pair{1, 4}}) {
+        SCOPED_TRACE(testing::Message() << "seat " << seat << (nextTurn ? ", next turn " : ", table state ") << die1
+                                        << "-" << die2);
+        WndGame* screen = OpenOnlineTable(seat);
+        ASSERT_NE(screen, nullptr);
+        if (nextTurn) {
+          ASSERT_EQ(Deliver(screen, NETMSG_GAME, StartState(1 - seat, 6, 5)), 1);
+          ASSERT_EQ(Deliver(screen, NETMSG_GAME,
+                            {"11", std::to_string(die1), std::to_string(die2), std::to_string(seat), "100"}),
+                    1);
+          Pump();
+          Tap(screen->GetComponent(IDC_GB_ROLL));
+        } else {
+          ASSERT_EQ(Deliver(screen, NETMSG_GAME, StartState(seat, die1, die2)), 1);
+        }
+        Pump();
+        BGammonGame* game = App().GetGame();
+        ASSERT_TRUE(game->IsUserTurn());
+        ASSERT_EQ(game->GetBoard()->GetState(), BoardState::Moving);
+        ASSERT_EQ(game->GetBoard()->GetCheckers(11, kSideUser), 5);
+        const int illegal = Count(K7SoundCue::IllegalMove);
+        Tap(screen->GetComponent(IDC_GB_POINT0 + 11));
+        Pump();
+        EXPECT_EQ(game->GetBoard()->GetCheckers(11, kSideUser), 4);
+        EXPECT_EQ(game->GetBoard()->GetCheckers(15, kSideUser), 1);
+        EXPECT_EQ(Count(K7SoundCue::IllegalMove), illegal);
+      }
     }
   }
 }
