@@ -37,7 +37,7 @@ template <int (Self::*Method)(LumApp*, LumComponent*, int)>
 constexpr auto kHandler = &ShellUi::Handler<Self, Method>;
 
 constexpr int kBoxId = 13;
-constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr UINT kCentred = DT_CENTER | DT_VCENTER;  // bitmap text knows no single-line centring
 constexpr int kFilterLayers[4] = {13, 14, 15, 16};
 constexpr int kCreateLayers[4] = {17, 18, 19, 20};
 constexpr DWORD kCreatedPauseMs = 500;
@@ -169,7 +169,7 @@ void WndJoin::Build() {
   refresh->SetText(u"REFRESH");
   refresh->SetHandler(this, kHandler<&Self::OnRefreshClicked>);
   AppButton* back = ShellUi::AddMenuButton(this, 2, IDC_BACK, 147, 293, 70, 20, u"BACK");
-  back->SetTextFormat(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  back->SetTextFormat(DT_RIGHT);
   back->SetHandler(this, kHandler<&Self::OnBack>);
 
   const POINT boxAt = ShellUi::Position(skin, "wndJoinBoxTop");

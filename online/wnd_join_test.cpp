@@ -133,6 +133,14 @@ TEST_F(WndJoinTest, ListKeepsTablesWithPeopleAndPages) {
   EXPECT_FALSE(up->IsDisabled());
   EXPECT_TRUE(down->IsDisabled());
   EXPECT_EQ(lobby->GetRow(2)->GetTable().tableId, 16);
+  Tap(lobby->GetComponent(WndJoin::IDC_FILTER));
+  Pump();
+  ASSERT_TRUE(lobby->GetComponent(WndJoin::IDC_FILTER_DONE)->IsVisible());
+  Snapshot("lobby_filter_panel");
+  Tap(lobby->GetComponent(WndJoin::IDC_CREATE));
+  Pump();
+  ASSERT_TRUE(lobby->GetComponent(WndJoin::IDC_CREATE_DONE)->IsVisible());
+  Snapshot("lobby_create_panel");
 }
 
 TEST_F(WndJoinTest, CountOnlyReplyShowsNoTableBox) {

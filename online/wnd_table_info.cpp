@@ -37,13 +37,13 @@ WndTableInfo::WndTableInfo(LumElement* owner)
   close->SetTransparentColor(ShellUi::Colour(skin, "wndMainMenuButton"));
   close->SetNormalFont(ShellUi::Font("14"));
   close->SetPressedFont(ShellUi::Font("14Pushed"));
-  close->SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  close->SetTextFormat(DT_CENTER | DT_VCENTER);
   close->SetText(u"CLOSE");
   close->SetHandler(this, &ShellUi::Handler<WndTableInfo, &WndTableInfo::OnCloseClicked>);
   AddComponent(2, close);
 
   auto line = [&](int id, int y, const std::u16string& text) {
-    ShellUi::AddText(this, 3, id, 10, y, 180, 10, "Button", DT_LEFT | DT_VCENTER | DT_SINGLELINE, text.c_str());
+    ShellUi::AddText(this, 3, id, 10, y, 180, 10, "Button", DT_VCENTER, text.c_str());
   };
   const int a = online ? 2 : 0;
   const int b = online ? a + 2 : a + 1;

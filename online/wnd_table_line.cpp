@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr UINT kCentred = DT_CENTER | DT_VCENTER;  // bitmap text knows no single-line centring
 
 // The place of a skin entry relative to the row background "wndJoinBlank".
 POINT Offset(const char* entry) {
