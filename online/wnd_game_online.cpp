@@ -149,6 +149,7 @@ WndGameOnline::WndGameOnline() : WndGame(2) {
     m_clock->m_bar2Y = bar2.y - at.y;
     m_clock->m_bar1Image = ShellUi::Image(skin, "wndGBTimerProgress1");
     m_clock->m_bar2Image = ShellUi::Image(skin, "wndGBTimerProgress2");
+    m_clock->SetTransparentColor(ShellUi::Colour(skin, "wndGBTimer"));
     m_clock->SetFont(ShellUi::Font("SmallAvatar"));
     m_clock->SetVisible(false);
     AddComponent(4, m_clock);

@@ -141,4 +141,22 @@ TEST_F(WndGameOnlineTableTest, TapOnTheOwnMidpointPlaysTheFourAtEitherSeat) {
   }
 }
 
+// The move clock as it runs on the player's turn: full, with the move time used up, and with the
+// reserve down to its last seconds.
+TEST_F(WndGameOnlineTableTest, MoveClockScreenshots) {
+  WndGame* screen = OpenOnlineTable(0);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(Deliver(screen, NETMSG_GAME, StartState(0, 4, 1)), 1);
+  Pump();
+  BGammonGame* game = App().GetGame();
+  ASSERT_TRUE(screen->GetComponent(IDC_GB_MOVE_CLOCK)->IsVisible());
+  Snapshot("online_clock_full");
+  Wait(static_cast<uint64_t>(game->m_moveLimit + 2) * 1000);
+  EXPECT_EQ(game->m_moveClock, 0);
+  Snapshot("online_clock_move_used");
+  game->m_reserveClock = 3;
+  Wait(2000);
+  Snapshot("online_clock_last_seconds");
+}
+
 }  // namespace

@@ -657,12 +657,18 @@ DrawFn PttIcon(int kind, State s) {
   };
 }
 
+// The clock's frame with the two bar tracks (2, 2) and (2, 12), 84 x 10, in parchment: the clock's
+// dark digits are drawn over the tracks also where a bar has run down.
 void ClockBox(cairo_t* cr, int w, int h) {
   RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
   SetColour(cr, Hex(0x1A0A02));
   cairo_fill(cr);
   RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 2);
   SetColour(cr, Hex(0x4A2A16));
+  cairo_fill(cr);
+  SetColour(cr, pal::kParchment);
+  cairo_rectangle(cr, 2, 2, w - 4, 10);
+  cairo_rectangle(cr, 2, 12, w - 4, 10);
   cairo_fill(cr);
 }
 
