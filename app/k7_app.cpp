@@ -1,10 +1,12 @@
 // K7App: the game's application object: start-up, the owned skins, fonts, sounds, screens and game.
+#include "app/k7_test_control.h"
 #include "app/k7_app.h"
 
 #include "app/chat_history_link.h"
 #include "app/k7_avatar_collector.h"
 #include "app/k7_log.h"
 #include "app/k7_painter.h"
+#include "app/k7_test_control.h"
 #include "app/net_adapter.h"
 #include "app/wnd_compositor.h"
 #include "app/wnd_splash.h"
@@ -181,6 +183,11 @@ int K7App::InitInstance(LumDisplayProperties* display) {
   if (!BuildFonts()) return 0;
   m_started = true;
   return 1;
+}
+
+int K7App::OnIdle(int count) {
+  K7TestControl::Poll();
+  return LumApp::OnIdle(count);
 }
 
 int K7App::ExitInstance() {

@@ -58,6 +58,8 @@ class K7App : public LumApp, public IGameHost, public IShellNotifier, public IEl
   void GetSettings(LumSettings* settings, LumVersionInfo* version) override;
   int InitInstance(LumDisplayProperties* display) override;
   int ExitInstance() override;
+  // Serves the test control channel when it is open (K7TestControl), then the base's idle work.
+  int OnIdle(int count) override;
 
   // true: starts the background music when music is on, not muted and not suspended; false:
   // stops it at once.

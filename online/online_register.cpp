@@ -3,6 +3,7 @@
 #include "online/online_register.h"
 
 #include "app/k7_app.h"
+#include "online/online_control_report.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
 #include "online/wnd_login.h"
@@ -15,4 +16,5 @@ void RegisterOnlineScreens() {
   K7App::SetLoginScreenMaker(&MakeLoginScreen);
   RegisterLobby();
   RegisterOnlineGame();
+  RegisterOnlineControlReport();
 }

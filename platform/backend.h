@@ -79,6 +79,9 @@ bool Char(WCHAR character);
 bool FocusLoss();
 bool FocusGain();
 bool CloseButton();
+// Posts WM_NULL, so that a message loop waiting for input runs once more and reaches its idle
+// time (a control thread wakes the loop this way).
+bool Wake();
 
 }  // namespace bg::input
 

@@ -887,6 +887,11 @@ bool Char(WCHAR character) {
   return main != nullptr && PostMessageW(main, WM_CHAR, character, 1) != FALSE;
 }
 
+bool Wake() {
+  HWND main = MainWindow();
+  return main != nullptr && PostMessageW(main, WM_NULL, 0, 0) != FALSE;
+}
+
 bool FocusLoss() {
   Lock lock(g_mutex);
   HWND main = g_mainWindow;

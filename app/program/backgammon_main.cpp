@@ -1,5 +1,6 @@
 // Backgammon: the game program: registers the application factory and runs the framework's entry.
 #include "app/k7_app.h"
+#include "app/k7_test_control.h"
 #include "framework/lum_app.h"
 #include "online/online_register.h"
 #include "platform/backend.h"
@@ -69,5 +70,8 @@ int main() {
                  "desktop; BACKGAMMON_BACKEND=headless runs without a window).\n");
     return 1;
   }
-  return WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+  K7TestControl::StartFromEnvironment();
+  int result = WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+  K7TestControl::Stop();
+  return result;
 }

@@ -30,6 +30,11 @@ TcpRelay::~TcpRelay() {
 
 void TcpRelay::Cut() { m_cut = true; }
 
+void TcpRelay::SetRefusing(bool refusing) {
+  m_refusing = refusing;
+  if (refusing) m_cut = true;
+}
+
 void TcpRelay::DropFromServer(const std::string& text, int count) {
   std::lock_guard lock(m_mutex);
   m_drop = text;
@@ -51,7 +56,9 @@ void TcpRelay::Run() {
     if (poll(fds, 3, 20) <= 0) continue;
     if (fds[0].revents & POLLIN) {
       int accepted = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-      if (accepted >= 0) {
+      if (accepted >= 0 && m_refusing) {
+        close(accepted);
+      } else if (accepted >= 0) {
         closeBoth();
         client = accepted;
         server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

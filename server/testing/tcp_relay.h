@@ -20,6 +20,9 @@ class TcpRelay {
   int Port() const { return m_port; }
   // Closes both sides of the current connection; the next one is relayed again.
   void Cut();
+  // While on, the current connection is cut and every new one is closed as it arrives (the link
+  // is down for good until it is switched off again).
+  void SetRefusing(bool refusing);
   // Envelopes from the server that contain `text` are dropped, `count` times.
   void DropFromServer(const std::string& text, int count);
   int Connections() const { return m_connections.load(); }
@@ -32,6 +35,7 @@ class TcpRelay {
   int m_port = 0;
   std::atomic<bool> m_quit{false};
   std::atomic<bool> m_cut{false};
+  std::atomic<bool> m_refusing{false};
   std::atomic<int> m_connections{0};
   std::mutex m_mutex;  // guards m_drop and m_dropCount
   std::string m_drop;
