@@ -73,6 +73,23 @@ inline std::vector<BYTE> RampPcm16(WORD channels, DWORD frames) {
   return out;
 }
 
+// The share of the samples' energy at `hz` (Goertzel): about 1 for a pure tone of that
+// frequency, near 0 for other sounds and 0 for silence or no samples.
+inline double ToneShare(const int16_t* samples, size_t count, int rate, double hz) {
+  if (count == 0) return 0;
+  const double w = 2 * M_PI * hz / rate, c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0, energy = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double s0 = samples[i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    energy += double(samples[i]) * samples[i];
+  }
+  if (energy == 0) return 0;
+  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+  return 2 * power / (double(count) * energy);
+}
+
 inline std::vector<int16_t> Tone(int channels, int rate, int ms, double hz) {
   std::vector<int16_t> out;
   int frames = rate * ms / 1000;

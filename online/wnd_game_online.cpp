@@ -26,7 +26,9 @@
 #include "framework/app_text.h"
 #include "framework/lum_app.h"
 #include "framework/lum_messages.h"
+#include "framework/lu_sound_wave.h"
 #include "framework/lu_surface.h"
+#include "framework/lu_wave_out.h"
 #include "online/chat_history.h"
 #include "online/club_codes.h"
 #include "online/club_layouts.h"
@@ -372,6 +374,10 @@ int WndGameOnline::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam
       break;
     }
     case WM_LUM_TIMER:
+      if (wparam == IDT_VOICE_POLL && OnVoicePoll()) {
+        *handled = 1;
+        return 0;
+      }
       if (wparam == IDT_MOVE_CLOCK && GetStoreState() == STORE_STAGE_NONE) {
         BGammonGame* game = Game();
         if (game == nullptr) break;
@@ -499,13 +505,6 @@ void WndGameOnline::RunChat() {
   }
   if (HandleConnectionLoss(result)) return;
   Repaint();
-}
-
-int WndGameOnline::OnVoiceClicked(LumApp* app, LumComponent* component, int code) {
-  (void)app;
-  (void)component;
-  (void)code;
-  return 0;
 }
 
 int WndGameOnline::OnRestoreClicked(LumApp* app, LumComponent* component, int code) {
@@ -640,8 +639,11 @@ int WndGameOnline::OnMenuCommand(LumApp* app, LumComponent* component, int code)
       CloseToolbars(1, 0, 0);
       RunChat();
       return 1;
+    case IDC_MENU_TALK:
+      CloseToolbars(1, 0, 0);
+      RunPushToTalk();
+      return 1;
     default:
-      // TALK comes with voice messages; until then it closes the menu.
       CloseToolbars(1, 0, 1);
       return 1;
   }
@@ -874,7 +876,7 @@ int WndGameOnline::OnBinaryMessage(const MessageParts& parts) {
   if (payload.size() < 8) return 0;
   const std::optional<PayloadHeader> header = ReadPayloadHeader(payload);
   const int kind = static_cast<int>(ReadLittleEndian32(payload.data() + 4));
-  if (kind == BINARY_VOICE) return 0;  // voice messages are not played at the table yet
+  if (kind == BINARY_VOICE) return OnVoiceMessage(parts);
   if (kind != BINARY_AVATAR_IMAGE) return -1;
   if (!header || header->width != kAvatarWidth || header->height != kAvatarHeight) return 0;
   if (SenderSlot(parts) < 0) return 0;

@@ -15,6 +15,10 @@ class MessageParts;
 class NetMessage;
 class ToolbarGame;
 class ToolbarMenu;
+namespace Lum::Wave {
+class LuSoundWave;
+class LuWaveOut;
+}  // namespace Lum::Wave
 
 // Store stages of the table (the base's store state).
 enum TableStoreStage : int {
@@ -97,6 +101,9 @@ class WndGameOnline : public WndGame {
   // Chat lines, avatar indexes and requests, pictures: 1 handled, 0 ignored, -1 for the base.
   int OnRelayMessage(const MessageParts& parts);
   int OnBinaryMessage(const MessageParts& parts);
+  // A received voice message, checked, kept as the last one and played to its end before it
+  // returns (at most 3.1 s): 1 played, 0 ignored (voice sharing off, a refused payload).
+  int OnVoiceMessage(const MessageParts& parts);
   int OnPlayerLeft(const MessageParts& parts);
   int OnTimeOut(const MessageParts& parts);
   int OnStoreMessage(const MessageParts& parts);
@@ -135,12 +142,20 @@ class WndGameOnline : public WndGame {
   void AvatarCheck();
   // Runs the chat screen over the table, then takes the listener back.
   void RunChat();
+  // MENU TALK: runs the push-to-talk dialog.
+  void RunPushToTalk();
+  // The poll tick: true when it saw the end of the playback and gave the talk button back.
+  bool OnVoicePoll();
+  // Plays the last received message to its end; false when there is nothing to play.
+  bool PlayVoiceMessage();
 
   AppTimer* m_clock = nullptr;  // the controls are owned by their layers
   AppButton* m_playBot = nullptr;
   AppImage* m_opponentPicture = nullptr;
   AppImageAnimation* m_face = nullptr;
   AppButton* m_talk = nullptr;
+  std::unique_ptr<Lum::Wave::LuWaveOut> m_voicePlayer;     // made on the first message
+  std::unique_ptr<Lum::Wave::LuSoundWave> m_voiceMessage;  // the last received message
   bool m_pictureSharing = false;
   bool m_firstShow = true;
   bool m_left = false;

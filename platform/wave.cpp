@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace bg::audio {
@@ -36,6 +37,8 @@ bool g_deviceChosen = false;
 DWORD g_masterVolume = 0xFFFFFFFFu;
 std::vector<int16_t> g_microphone;  // samples the silent microphone records first
 size_t g_microphonePos = 0;
+bool g_keepSpeaker = false;                           // the silent device keeps what it has played
+std::vector<std::pair<DWORD, int16_t>> g_speaker;     // ... as (stream rate, mono sample)
 
 Device ChosenDevice() {
   if (!g_deviceChosen) {
@@ -237,6 +240,12 @@ void OutDeviceThread(OutStream* s) {
     }
     if (ready) {
       WAVEHDR* header = s->queue.front().header;
+      if (g_keepSpeaker && !s->desktop) {
+        const WAVEFORMATEX& f = s->Format();
+        DWORD bytes = header->dwBufferLength / f.nBlockAlign * f.nBlockAlign;
+        std::vector<int16_t> stereo = ToStereo(f, reinterpret_cast<const uint8_t*>(header->lpData), bytes, s->gsm.get());
+        for (size_t i = 0; i < stereo.size(); i += 2) g_speaker.emplace_back(f.nSamplesPerSec, stereo[i]);
+      }
       s->queue.pop_front();
       if (s->queue.empty() && !s->desktop) {
         s->originBytes = s->queuedBytes;
@@ -520,6 +529,21 @@ void SetSilentMicrophoneSamples(const int16_t* samples, size_t count) {
   std::lock_guard lock(g_lock);
   g_microphone.assign(samples, samples + count);
   g_microphonePos = 0;
+}
+
+void KeepSilentSpeakerSamples(bool keep) {
+  std::lock_guard lock(g_lock);
+  g_keepSpeaker = keep;
+  g_speaker.clear();
+}
+
+std::vector<int16_t> SilentSpeakerSamples(DWORD rate) {
+  std::lock_guard lock(g_lock);
+  std::vector<int16_t> out;
+  for (const auto& [streamRate, sample] : g_speaker) {
+    if (streamRate == rate) out.push_back(sample);
+  }
+  return out;
 }
 
 }  // namespace bg::audio
@@ -855,14 +879,21 @@ MMRESULT waveInGetPosition(HWAVEIN device, LPMMTIME time, UINT size) {
   if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
   const WAVEFORMATEX& f = s->Format();
   uint64_t bytes = s->recordedBytes;
+  // In ms the position counts the samples captured, as a device does, though only whole blocks
+  // are stored: the silent microphone captures continuously.
+  uint64_t ms = bytes * 1000 / f.nAvgBytesPerSec;
   if (s->started && !s->buffers.empty()) {
     WAVEHDR* h = s->buffers.front();
     uint64_t room = h->dwBufferLength / f.nBlockAlign * f.nBlockAlign;
     uint64_t now = s->capture ? h->dwBytesRecorded + CapturedBytesAvailable(*s) : SilentBytesAvailable(*s, bg::clock::Now());
     bytes += std::min(now, room);
+    uint64_t roomMs = room * 1000 / f.nAvgBytesPerSec;
+    uint64_t nowMs = s->capture ? (h->dwBytesRecorded * 1000 / f.nAvgBytesPerSec + s->captured.size() * 1000 / f.nSamplesPerSec)
+                                : bg::clock::Now() - s->fillStartMs;
+    ms += std::min(nowMs, roomMs);
   }
   if (time->wType == TIME_MS) {
-    time->u.ms = static_cast<DWORD>(bytes * 1000 / f.nAvgBytesPerSec);
+    time->u.ms = static_cast<DWORD>(ms);
   } else {
     time->wType = TIME_BYTES;
     time->u.cb = static_cast<DWORD>(bytes);

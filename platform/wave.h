@@ -3,6 +3,8 @@
 
 #include "platform/win_types.h"
 
+#include <vector>
+
 // Our declarations of the platform's audio types. WAVEFORMATEX is 18 bytes, as stored in WAVE files.
 #pragma pack(push, 2)
 struct WAVEFORMATEX {
@@ -159,6 +161,12 @@ Device CurrentDevice();
 // Feeds the silent microphone: these 16-bit samples (at the recording's rate, mono) are recorded
 // before silence, so tests can check what a recording holds.
 void SetSilentMicrophoneSamples(const int16_t* samples, size_t count);
+
+// The silent device's speaker: while kept, every buffer it has played out is appended as 16-bit
+// mono samples (the first channel), so tests can check what was heard. Turning it on or off
+// clears what was kept. The samples of the streams of one rate (voice 8000, music 44100).
+void KeepSilentSpeakerSamples(bool keep);
+std::vector<int16_t> SilentSpeakerSamples(DWORD rate);
 
 // The device volume (waveOutSetVolume without a device) is kept in the registry of the data
 // folder (HKEY_CURRENT_USER "ControlPanel\Volume", "Volume") and read back at the first use in

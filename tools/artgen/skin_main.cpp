@@ -961,7 +961,13 @@ void BuildMainSkin(Sheet& s) {
   s.Add("wndPlayerInfoAvatarBg2", 156, 48, 70, 52, NK, AvatarBack());
 
   // Voice message dialog.
-  s.Add("wndPttBox", 20, 60, 200, 160, K, LightPanel());
+  // The dialog box lies over the time box (a lower layer): it is open where the time box shows.
+  s.Add("wndPttBox", 20, 60, 200, 160, K, [](cairo_t* cr, int w, int h) {
+    LightPanel()(cr, w, h);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    RoundRect(cr, 40 - 20, 80 - 60, 160, 30, 3);
+    cairo_fill(cr);
+  });
   s.Add("wndPttTimerBox", 40, 80, 160, 30, K, [](cairo_t* cr, int w, int h) {
     EdgedGradient(cr, w, h, 3, 2, Hex(0x3A1A08), Hex(0xF8F0DC), Hex(0xE8D4A8));
   });
