@@ -94,20 +94,6 @@ std::string Sha256Hex(const std::string& text) {
   return Hex(digest, sizeof digest);
 }
 
-bool HashPassword(const std::string& password, std::string* out) {
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-    return false;
-  }
-  *out = hash;
-  return true;
-}
-
-bool VerifyPassword(const std::string& hash, const std::string& password) {
-  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-}
-
 int RollDie() { return static_cast<int>(randombytes_uniform(6)) + 1; }
 
 uint32_t Le32(const std::string& bytes, size_t at) {
@@ -150,7 +136,7 @@ void CopyBoard(const CBoard& from, CBoard& to) {
 }  // namespace
 
 Club::Club(const ClubConfig& config, ClubStore* store, ClubIo* io) : m_config(config), m_store(store), m_io(io) {
-  HashPassword(RandomHex(16), &m_dummyHash);
+  m_io->HashPassword(RandomHex(16), &m_dummyHash);
 }
 
 Club::~Club() = default;
@@ -386,19 +372,19 @@ void Club::StartLogin(Connection& c, const WireMessage& login) {
     bool hashed = io->Submit(ClubIo::Pool::Hash, [store, io, request, allowRegistration, dummy, finish, known, account] {
       LoginOutcome result;
       if (known) {
-        result.ok = VerifyPassword(account.secretHash, request.password);
+        result.ok = io->VerifyPassword(account.secretHash, request.password);
         result.account = account;
         finish(result);
         return;
       }
       if (!allowRegistration || !ValidPassword(request.password)) {
-        VerifyPassword(dummy, request.password);  // the same time as a wrong password
+        io->VerifyPassword(dummy, request.password);  // the same time as a wrong password
         finish(result);
         return;
       }
       AccountRecord fresh;
       fresh.name = request.name;
-      if (!HashPassword(request.password, &fresh.secretHash)) {
+      if (!io->HashPassword(request.password, &fresh.secretHash)) {
         finish(result);
         return;
       }

@@ -29,6 +29,10 @@ class ClubIo {
   virtual void PostAfter(int64_t ms, std::function<void()> job) = 0;
   // Runs the job on a worker; false when that pool is full.
   virtual bool Submit(Pool pool, std::function<void()> job) = 0;
+  // Argon2id of a password, and its check; blocking, called on the hashing workers (and once by
+  // the club's constructor).
+  virtual bool HashPassword(const std::string& password, std::string* hash) = 0;
+  virtual bool VerifyPassword(const std::string& hash, const std::string& password) = 0;
 };
 
 class Club : public TableSink {

@@ -70,7 +70,7 @@ const std::map<std::string, Setting>& Settings() {
       {"notice", TextSetting("server notice shown after login (default none)", &ClubConfig::notice)},
       {"update-file", TextSetting("update file inside the data folder (default none)", &ClubConfig::updateFile)},
       {"network-threads", IntSetting("network threads (default 2)", &ClubConfig::networkThreads, 1, 64)},
-      {"hash-workers", IntSetting("password hashing workers (default 2)", &ClubConfig::hashWorkers, 1, 64)},
+      {"hash-workers", IntSetting("password hashing workers, each with a helper process (default 2)", &ClubConfig::hashWorkers, 1, 64)},
       {"move-workers", IntSetting("computer move workers (default 2)", &ClubConfig::moveWorkers, 1, 64)},
       {"worker-queue", IntSetting("jobs waiting per worker pool (default 256)", &ClubConfig::workerQueue, 1, 100000)},
       {"max-connections", IntSetting("open connections (default 512)", &ClubConfig::maxConnections, 1, 1000000)},

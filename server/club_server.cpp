@@ -12,6 +12,7 @@
 #include "server/club.h"
 #include "server/club_log.h"
 #include "server/club_wire.h"
+#include "server/password_hasher.h"
 #include "server/worker_pool.h"
 
 using asio::ip::tcp;
@@ -30,6 +31,7 @@ struct ClubServer::Impl : public ClubIo {
         acceptor(io),
         signals(io, SIGINT, SIGTERM),
         sweepTimer(io),
+        hasher(PasswordHasher::OwnProgram(), c.hashWorkers),
         database(1, static_cast<size_t>(c.workerQueue)),
         hashing(c.hashWorkers, static_cast<size_t>(c.workerQueue)),
         moves(c.moveWorkers, static_cast<size_t>(c.workerQueue)),
@@ -56,6 +58,8 @@ struct ClubServer::Impl : public ClubIo {
     }
     return false;
   }
+  bool HashPassword(const std::string& password, std::string* hash) override { return hasher.Hash(password, hash); }
+  bool VerifyPassword(const std::string& hash, const std::string& password) override { return hasher.Verify(hash, password); }
 
   void Accept();
   void Sweep();
@@ -68,6 +72,7 @@ struct ClubServer::Impl : public ClubIo {
   asio::signal_set signals;
   asio::steady_timer sweepTimer;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  PasswordHasher hasher;  // outlives the pools, whose hashing jobs use it
   WorkerPool database;
   WorkerPool hashing;
   WorkerPool moves;

@@ -13,6 +13,7 @@
 #include "server/club_config.h"
 #include "server/club_log.h"
 #include "server/club_server.h"
+#include "server/password_hasher.h"
 #include "server/sqlite_club_store.h"
 
 static int AddAccount(ClubStore& store, const std::string& name) {
@@ -28,13 +29,10 @@ static int AddAccount(ClubStore& store, const std::string& name) {
   }
   AccountRecord account;
   account.name = name;
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  if (!PasswordHasher::HashHere(password, &account.secretHash)) {
     std::fprintf(stderr, "clubserver: out of memory while hashing the password\n");
     return 1;
   }
-  account.secretHash = hash;
   sodium_memzero(password.data(), password.size());
   switch (store.CreateAccount(&account)) {
     case StoreStatus::Ok:
@@ -50,6 +48,8 @@ static int AddAccount(ClubStore& store, const std::string& name) {
 }
 
 int main(int argc, char** argv) {
+  // A password helper of a running server: hashes on its standard input, a socket.
+  if (argc == 2 && std::strcmp(argv[1], PasswordHasher::kHelperFlag) == 0) return PasswordHasher::ServeHelper(0);
   std::vector<std::string> args(argv + 1, argv + argc);
   ClubConfig config;
   ConfigParse parse = ParseClubCommandLine(args, &config);

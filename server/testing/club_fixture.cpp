@@ -119,6 +119,8 @@ int ClubProcess::Stop() {
   return code;
 }
 
+std::string ClubProcess::Program() { return CLUBSERVER_PATH; }
+
 int ClubProcess::RunTool(const std::vector<std::string>& args, const std::string& input, std::string* output) {
   int out = -1, in = -1;
   pid_t pid = Spawn(args, &out, &in, "");

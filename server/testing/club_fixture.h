@@ -39,6 +39,8 @@ class ClubProcess {
   static int RunTool(const std::vector<std::string>& args, const std::string& input, std::string* output = nullptr);
   int Port() const { return m_port; }
   bool Running() const { return m_pid > 0; }
+  // The clubserver program the tests run.
+  static std::string Program();
 
  private:
   int m_pid = -1;
