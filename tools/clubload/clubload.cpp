@@ -30,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/board.h"
@@ -68,6 +69,7 @@ struct Options {
   int perSource = 20000;    // connections per loopback source address
   int maxPending = 10000;   // ms a client waits for a releasing answer before it counts as stalled
   int hashWorkers = 4;      // password hashing workers of the started server
+  int threads = 2;          // the tool's own loops, each on a thread with a share of the clients
 };
 
 enum class Kind {
@@ -131,14 +133,18 @@ struct Stats {
   long gamesFinished = 0, movesRefused = 0, boardMismatches = 0;
 };
 
-class Load {
+// One epoll loop on its own thread over the clients [begin, end); a pair never straddles two loops.
+class Loop {
  public:
-  explicit Load(const Options& o) : m_o(o) {}
-  int Run();
+  Loop(const Options& o, std::vector<Client>& clients, int begin, int end) : m_o(o), m_clients(clients), m_begin(begin), m_end(end) {}
+  void Run(int64_t start);
+
+  Stats m_stats;
+  std::map<std::string, long> m_failures;
+  long m_relaySent = 0;
+  std::set<uint32_t> m_sources;  // loopback source addresses in use
 
  private:
-  bool StartServer();
-  void StopServer();
   bool Connect(Client& c);
   void Queue(Client& c, const std::string& text);
   void Flush(Client& c);
@@ -153,17 +159,28 @@ class Load {
   void OnMessage(Client& c, NetMessage& m);
   void Tick(Client& c, int64_t now);
   void Fail(Client& c, const char* why);
-  void Report(double seconds);
+
+  const Options& m_o;
+  std::vector<Client>& m_clients;
+  int m_begin;
+  int m_end;
+  int m_epoll = -1;
+  CGameRules m_rules;  // legality and steps of the game pairs' moves
+};
+
+class Load {
+ public:
+  explicit Load(const Options& o) : m_o(o) {}
+  int Run();
+
+ private:
+  bool StartServer();
+  void StopServer();
+  void Report(Stats& stats, double seconds);
 
   Options m_o;
-  int m_epoll = -1;
   pid_t m_server = -1;
   std::vector<Client> m_clients;
-  Stats m_stats;
-  std::map<std::string, long> m_failures;
-  long m_relaySent = 0;
-  std::set<uint32_t> m_sources;  // loopback source addresses in use
-  CGameRules m_rules;            // legality and steps of the game pairs' moves
 };
 
 std::string Envelope(const std::string& header, const std::string& body) { return "<b44>" + header + body + "</b44>"; }
@@ -181,7 +198,7 @@ std::string B64(const std::string& text) {
   return out.data();
 }
 
-void Load::Fail(Client& c, const char* why) {
+void Loop::Fail(Client& c, const char* why) {
   if (c.failed) return;
   c.failed = true;
   ++m_failures[why];
@@ -192,7 +209,7 @@ void Load::Fail(Client& c, const char* why) {
   }
 }
 
-bool Load::Connect(Client& c) {
+bool Loop::Connect(Client& c) {
   c.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (c.fd < 0) {
     ++m_stats.connectFailed;
@@ -234,14 +251,14 @@ bool Load::Connect(Client& c) {
   return true;
 }
 
-void Load::Queue(Client& c, const std::string& text) {
+void Loop::Queue(Client& c, const std::string& text) {
   c.outbox += text;
   Flush(c);
 }
 
 // Level-triggered EPOLLOUT only while something waits to be written: an always-writable socket
 // would wake the loop for nothing.
-void Load::WatchOut(Client& c, bool on) {
+void Loop::WatchOut(Client& c, bool on) {
   if (c.fd < 0 || c.watchingOut == on) return;
   c.watchingOut = on;
   epoll_event ev{};
@@ -250,7 +267,7 @@ void Load::WatchOut(Client& c, bool on) {
   epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &ev);
 }
 
-void Load::Flush(Client& c) {
+void Loop::Flush(Client& c) {
   while (c.fd >= 0 && !c.outbox.empty()) {
     ssize_t n = send(c.fd, c.outbox.data(), std::min(c.outbox.size(), Wire::kMaxWrite), MSG_NOSIGNAL);
     if (n > 0) {
@@ -267,7 +284,7 @@ void Load::Flush(Client& c) {
   WatchOut(c, false);
 }
 
-void Load::SendData(Client& c, int type, std::vector<std::string> parts, Kind kind, int releaseType) {
+void Loop::SendData(Client& c, int type, std::vector<std::string> parts, Kind kind, int releaseType) {
   ++c.out;
   c.waitingType = type;
   c.releaseType = releaseType;
@@ -276,7 +293,7 @@ void Load::SendData(Client& c, int type, std::vector<std::string> parts, Kind ki
   Queue(c, Envelope(Wire::HeaderText(HEADER_DATA, c.out, c.sessionId), Body(type, parts)));
 }
 
-void Load::OnReadable(Client& c) {
+void Loop::OnReadable(Client& c) {
   char buffer[Wire::kMaxRead];
   for (int rounds = 0; rounds < 64 && c.fd >= 0; ++rounds) {
     ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
@@ -302,7 +319,7 @@ void Load::OnReadable(Client& c) {
   }
 }
 
-void Load::OnEnvelope(Client& c, const std::string& envelope) {
+void Loop::OnEnvelope(Client& c, const std::string& envelope) {
   std::optional<Wire::Header> header = Wire::ParseHeader(envelope);
   std::optional<std::string_view> body = Wire::FindBody(envelope);
   NetMessage m;
@@ -345,7 +362,7 @@ void Load::OnEnvelope(Client& c, const std::string& envelope) {
   }
 }
 
-void Load::OnMessage(Client& c, NetMessage& m) {
+void Loop::OnMessage(Client& c, NetMessage& m) {
   int type = m.GetType();
   std::string p0 = Wire::PartText(m, 0);
   int64_t now = NowUs();
@@ -389,7 +406,7 @@ void Load::OnMessage(Client& c, NetMessage& m) {
 }
 
 // The game pushes: start, the opponent's moves, the next turn, the result, a state after a refusal.
-void Load::OnGameMessage(Client& c, NetMessage& m, int64_t now) {
+void Loop::OnGameMessage(Client& c, NetMessage& m, int64_t now) {
   if (c.role != Role::Game) return;
   int code = std::atoi(Wire::PartText(m, 0).c_str());
   auto part = [&m](int i) { return std::atoi(Wire::PartText(m, i).c_str()); };
@@ -460,7 +477,7 @@ void Load::OnGameMessage(Client& c, NetMessage& m, int64_t now) {
 }
 
 // The engine's choice for the seat's dice, sent with the dice in the order its steps use them.
-void Load::SendMove(Client& c) {
+void Loop::SendMove(Client& c) {
   int seat = c.seat - 1;
   int side = SeatSide(seat);
   CMove move;
@@ -486,7 +503,7 @@ void Load::SendMove(Client& c) {
   SendData(c, kGameType, parts, Kind::Move);
 }
 
-void Load::TickGame(Client& c, int64_t now) {
+void Loop::TickGame(Client& c, int64_t now) {
   if (!c.ready) {
     c.ready = true;
     SendData(c, kGameType, {std::to_string(kGameStats), "0", "0", "0", "0"}, Kind::GameReady);
@@ -500,9 +517,11 @@ void Load::TickGame(Client& c, int64_t now) {
   if (c.playing && c.turn == c.seat - 1 && m_o.movesPerSecond > 0 && now >= c.nextMove) SendMove(c);
 }
 
-void Load::TickRelay(Client& c, int64_t now) {
+void Loop::TickRelay(Client& c, int64_t now) {
   if (m_o.relayPerSecond > 0 && now >= c.nextList) {
-    c.nextList = now + static_cast<int64_t>(1e6 * 2.0 * static_cast<double>(m_o.relayPairs) / m_o.relayPerSecond);
+    // On a fixed beat: the answer's time does not slow the rate down.
+    int64_t interval = static_cast<int64_t>(1e6 * 2.0 * static_cast<double>(m_o.relayPairs) / m_o.relayPerSecond);
+    c.nextList = c.nextList == 0 || c.nextList + interval < now ? now + interval : c.nextList + interval;
     ++m_relaySent;
     SendData(c, kRelayType, {"", "0", "load", std::to_string(NowUs())}, Kind::Relay);
     return;
@@ -525,7 +544,7 @@ void Load::TickRelay(Client& c, int64_t now) {
   }
 }
 
-void Load::Tick(Client& c, int64_t now) {
+void Loop::Tick(Client& c, int64_t now) {
   if (c.failed || !c.loggedIn) return;
   if (c.keepAliveSentUs == 0 && now >= c.nextKeepAlive) {
     c.keepAliveSentUs = now;
@@ -628,6 +647,52 @@ Usage ReadUsage(pid_t pid) {
   return u;
 }
 
+void Loop::Run(int64_t start) {
+  int64_t end = start + m_o.seconds * 1000000LL;
+  int64_t hardEnd = end + 30 * 1000000LL;  // logins or answers still due get at most this long
+  m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  int count = m_end - m_begin;
+  double rate = static_cast<double>(m_o.loginsPerSecond) * count / m_o.clients;  // this loop's share of the logins
+  int started = 0;
+  std::vector<epoll_event> events(1024);
+  int64_t lastTick = 0;
+  while (true) {
+    int64_t now = NowUs();
+    if (now >= hardEnd) break;
+    if (now >= end) {
+      bool waiting = false;
+      for (int i = m_begin; i < m_end; ++i) {
+        const Client& c = m_clients[static_cast<size_t>(i)];
+        if (!c.failed && (!c.loggedIn || c.waitingType >= 0)) waiting = true;
+      }
+      if (!waiting || started < count) break;
+    }
+    // Logins at a steady rate.
+    int64_t due = std::min<int64_t>(count, static_cast<int64_t>(static_cast<double>(now - start) * rate / 1e6) + 1);
+    while (started < due && now < end) Connect(m_clients[static_cast<size_t>(m_begin + started++)]);
+    int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 5);
+    for (int i = 0; i < n; ++i) {
+      Client& c = m_clients[events[static_cast<size_t>(i)].data.u32];
+      if (c.failed) continue;
+      if (events[static_cast<size_t>(i)].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) OnReadable(c);
+      if (!c.failed && (events[static_cast<size_t>(i)].events & EPOLLOUT)) Flush(c);
+    }
+    now = NowUs();
+    if (now - lastTick >= 10000 && now < end) {
+      lastTick = now;
+      for (int i = m_begin; i < m_end; ++i) Tick(m_clients[static_cast<size_t>(i)], now);
+    }
+  }
+  for (int i = m_begin; i < m_end; ++i) {
+    Client& c = m_clients[static_cast<size_t>(i)];
+    if (!c.failed && c.waitingType >= 0) ++m_stats.stalled;
+    if (!c.failed && !c.loggedIn) ++m_stats.stalled;
+    if (c.fd >= 0) close(c.fd);
+    c.fd = -1;
+  }
+  close(m_epoll);
+}
+
 int Load::Run() {
   rlimit limit{};
   getrlimit(RLIMIT_NOFILE, &limit);
@@ -649,7 +714,7 @@ int Load::Run() {
   std::printf("server port %d, %d clients over %d source address(es), %d relay pairs, %d game pairs, %d s\n", m_o.port, m_o.clients,
               (m_o.clients + m_o.perSource - 1) / m_o.perSource, m_o.relayPairs, m_o.gamePairs, m_o.seconds);
   Usage before = ReadUsage(m_server);
-  m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  Usage settled;
   m_clients.resize(static_cast<size_t>(m_o.clients));
   for (int i = 0; i < m_o.clients; ++i) {
     Client& c = m_clients[static_cast<size_t>(i)];
@@ -661,66 +726,56 @@ int Load::Run() {
       if (c.role == Role::Game) c.board = std::make_unique<CBoard>();
     }
   }
+  // Loops of an even number of clients each, so that both seats of a pair share a loop.
+  int threads = std::min(m_o.threads, std::max(1, m_o.clients / 2));
+  int slice = (m_o.clients / threads + 1) & ~1;
+  std::vector<std::unique_ptr<Loop>> loops;
+  for (int begin = 0; begin < m_o.clients; begin += slice)
+    loops.push_back(std::make_unique<Loop>(m_o, m_clients, begin, std::min(m_o.clients, begin + slice)));
   int64_t start = NowUs();
-  int64_t end = start + m_o.seconds * 1000000LL;
-  int64_t hardEnd = end + 30 * 1000000LL;  // logins or answers still due get at most this long
-  int started = 0;
-  std::vector<epoll_event> events(1024);
-  int64_t lastTick = 0;
-  Usage settled;
-  bool settledRead = false;
-  while (true) {
-    int64_t now = NowUs();
-    if (now >= hardEnd) break;
-    if (now >= end) {
-      bool waiting = false;
-      for (const Client& c : m_clients)
-        if (!c.failed && (!c.loggedIn || c.waitingType >= 0)) waiting = true;
-      if (!waiting || started < m_o.clients) break;
-    }
-    // Logins at a steady rate.
-    int64_t due = std::min<int64_t>(m_o.clients, (now - start) * m_o.loginsPerSecond / 1000000 + 1);
-    while (started < due && now < end) Connect(m_clients[static_cast<size_t>(started++)]);
-    int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 5);
-    for (int i = 0; i < n; ++i) {
-      Client& c = m_clients[events[static_cast<size_t>(i)].data.u32];
-      if (c.failed) continue;
-      if (events[static_cast<size_t>(i)].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) OnReadable(c);
-      if (!c.failed && (events[static_cast<size_t>(i)].events & EPOLLOUT)) Flush(c);
-    }
-    now = NowUs();
-    if (now - lastTick >= 10000 && now < end) {
-      lastTick = now;
-      for (Client& c : m_clients) Tick(c, now);
-    }
-    if (!settledRead && started == m_o.clients && now > end - 1000000) {
-      settled = ReadUsage(m_server);
-      settledRead = true;
-    }
+  {
+    std::vector<std::thread> running;
+    for (auto& loop : loops) running.emplace_back([&loop, start] { loop->Run(start); });
+    // The server's figures about a second before the end, with every client there.
+    std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(0, m_o.seconds * 1000000LL - 1000000)));
+    settled = ReadUsage(m_server);
+    for (std::thread& t : running) t.join();
+  }
+  Stats total;
+  std::map<std::string, long> failures;
+  std::set<uint32_t> sources;
+  long relaySent = 0;
+  for (auto& loop : loops) {
+    Stats& s = loop->m_stats;
+    for (int k = 0; k < static_cast<int>(Kind::Count); ++k) total.latency[k].insert(total.latency[k].end(), s.latency[k].begin(), s.latency[k].end());
+    total.refused += s.refused;
+    total.stalled += s.stalled;
+    total.closed += s.closed;
+    total.connectFailed += s.connectFailed;
+    total.unexpected += s.unexpected;
+    total.gamesFinished += s.gamesFinished;
+    total.movesRefused += s.movesRefused;
+    total.boardMismatches += s.boardMismatches;
+    for (auto& [why, count] : loop->m_failures) failures[why] += count;
+    sources.insert(loop->m_sources.begin(), loop->m_sources.end());
+    relaySent += loop->m_relaySent;
   }
   double seconds = static_cast<double>(NowUs() - start) / 1e6;
   Usage after = ReadUsage(m_server);
-  if (!settledRead) settled = after;
   long loggedIn = 0;
-  for (const Client& c : m_clients) {
+  for (const Client& c : m_clients)
     if (c.loggedIn && !c.failed) ++loggedIn;
-    if (!c.failed && c.waitingType >= 0) ++m_stats.stalled;
-    if (!c.failed && !c.loggedIn) ++m_stats.stalled;
-  }
-  std::printf("signed in %ld of %d from %zu source address(es); relay messages sent %ld\n", loggedIn, m_o.clients, m_sources.size(), m_relaySent);
+  std::printf("signed in %ld of %d from %zu source address(es); relay messages sent %ld\n", loggedIn, m_o.clients, sources.size(), relaySent);
   if (m_o.gamePairs > 0)
-    std::printf("games finished %ld, moves refused %ld, opponent moves not legal on the local board %ld\n", m_stats.gamesFinished,
-                m_stats.movesRefused, m_stats.boardMismatches);
-  Report(seconds);
+    std::printf("games finished %ld, moves refused %ld, opponent moves not legal on the local board %ld\n", total.gamesFinished,
+                total.movesRefused, total.boardMismatches);
+  Report(total, seconds);
   if (m_server > 0)
     std::printf("server rss %ld KB (%.1f KB per session), cpu %.2f s over the run (%.0f%% of one core)\n", settled.rssKb,
                 loggedIn > 0 ? static_cast<double>(settled.rssKb - before.rssKb) / static_cast<double>(loggedIn) : 0.0,
                 after.cpuSeconds - before.cpuSeconds, 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds);
-  for (auto& [why, count] : m_failures) std::printf("failed: %s: %ld\n", why.c_str(), count);
-  std::printf("stalled %ld refused %ld unexpected %ld\n", m_stats.stalled, m_stats.refused, m_stats.unexpected);
-  for (Client& c : m_clients)
-    if (c.fd >= 0) close(c.fd);
-  close(m_epoll);
+  for (auto& [why, count] : failures) std::printf("failed: %s: %ld\n", why.c_str(), count);
+  std::printf("stalled %ld refused %ld unexpected %ld\n", total.stalled, total.refused, total.unexpected);
   StopServer();
   long logErrors = 0;
   if (!m_o.server.empty()) {
@@ -732,16 +787,16 @@ int Load::Run() {
       }
     std::printf("server log warnings and errors: %ld\n", logErrors);
   }
-  bool ok = logErrors == 0 && m_stats.stalled == 0 && m_stats.refused == 0 && m_stats.unexpected == 0 && m_failures.empty() &&
-            loggedIn == m_o.clients && m_stats.boardMismatches == 0;
+  bool ok = logErrors == 0 && total.stalled == 0 && total.refused == 0 && total.unexpected == 0 && failures.empty() &&
+            loggedIn == m_o.clients && total.boardMismatches == 0;
   std::printf("%s\n", ok ? "RESULT ok" : "RESULT failed");
   return ok ? 0 : 1;
 }
 
-void Load::Report(double seconds) {
+void Load::Report(Stats& stats, double seconds) {
   long total = 0;
   for (int k = 0; k < static_cast<int>(Kind::Count); ++k) {
-    std::vector<int64_t>& v = m_stats.latency[k];
+    std::vector<int64_t>& v = stats.latency[k];
     if (v.empty()) continue;
     total += static_cast<long>(v.size());
     std::sort(v.begin(), v.end());
@@ -774,13 +829,14 @@ int main(int argc, char** argv) {
              ReadFlag(argc, argv, &i, "--per-source", &o.perSource) || ReadFlag(argc, argv, &i, "--max-pending-ms", &o.maxPending) ||
              ReadFlag(argc, argv, &i, "--hash-workers", &o.hashWorkers) || ReadFlag(argc, argv, &i, "--chat-per-minute", &o.chatPerMinute) ||
              ReadFlag(argc, argv, &i, "--binary-per-minute", &o.binaryPerMinute) || ReadFlag(argc, argv, &i, "--game-pairs", &o.gamePairs) ||
-             ReadFlag(argc, argv, &i, "--moves-per-second", &o.movesPerSecond)) {
+             ReadFlag(argc, argv, &i, "--moves-per-second", &o.movesPerSecond) ||
+             ReadFlag(argc, argv, &i, "--threads", &o.threads)) {
     } else {
       std::fprintf(stderr,
                    "usage: clubload (--server CLUBSERVER [--data DIR] | --port N) [--clients N] [--seconds S] [--logins-per-second R]\n"
                    "       [--named] [--keep-alive-ms MS] [--list-ms MS] [--relay-pairs P] [--relay-per-second R] [--per-source N]\n"
                    "       [--chat-per-minute N] [--binary-per-minute N] [--game-pairs G] [--moves-per-second R]\n"
-                   "       [--max-pending-ms MS] [--hash-workers N]   (loopback only; ends by itself)\n");
+                   "       [--max-pending-ms MS] [--hash-workers N] [--threads T]   (loopback only; ends by itself)\n");
       return 2;
     }
   }
@@ -789,6 +845,7 @@ int main(int argc, char** argv) {
   o.loginsPerSecond = std::clamp(o.loginsPerSecond, 1, 100000);
   o.perSource = std::clamp(o.perSource, 1, 60000);
   o.hashWorkers = std::clamp(o.hashWorkers, 1, 64);
+  o.threads = std::clamp(o.threads, 1, 16);
   o.chatPerMinute = std::clamp(o.chatPerMinute, 0, 6000);
   o.binaryPerMinute = std::clamp(o.binaryPerMinute, 0, 6000);
   Load load(o);
