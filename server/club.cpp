@@ -186,7 +186,7 @@ bool Club::OnConnect(uint64_t connection, const std::string& address) {
   Connection c;
   c.id = connection;
   c.address = address;
-  c.lastInput = m_io->NowMs();
+  c.opened = c.lastInput = c.windowStart = m_io->NowMs();
   m_connections[connection] = c;
   return true;
 }
@@ -212,7 +212,19 @@ void Club::OnEnvelope(uint64_t connection, const std::string& text) {
   auto it = m_connections.find(connection);
   if (it == m_connections.end()) return;
   Connection& c = it->second;
+  if (c.closing) return;
   c.lastInput = m_io->NowMs();
+  // A flood of envelopes, however well formed, closes the connection.
+  if (c.lastInput - c.windowStart >= 10000) {
+    c.windowStart = c.lastInput;
+    c.windowCount = 0;
+  }
+  if (++c.windowCount > m_config.inputPerSecond * 10) {
+    LogWarn("connection closed: input flood", {{"address", c.address}});
+    c.closing = true;
+    m_io->Close(connection);
+    return;
+  }
   EnvelopeError error = EnvelopeError::None;
   std::optional<Envelope> envelope = ReadEnvelope(text, &error);
   if (!envelope) {
@@ -244,11 +256,6 @@ void Club::OnEnvelope(uint64_t connection, const std::string& text) {
       LogWarn("session ended", {{"account", s.account.name}, {"reason", result.reason}});
       EndSession(s.key, result.reason, -1);
       return;
-  }
-  auto again = m_sessions.find(c.session);
-  if (again != m_sessions.end() && again->second->machine.Overflowed()) {
-    LogWarn("session dropped: too many unacknowledged messages", {{"account", again->second->account.name}});
-    EndSession(again->first, "output overflow", -1);
   }
 }
 
@@ -484,11 +491,22 @@ void Club::Sweep() {
   }
   for (uint64_t key : expired) EndSession(key, "resume window passed", -1);
   std::vector<uint64_t> idle;
+  std::vector<uint64_t> late;  // no session in time: a login that never completes holds nothing long
   for (const auto& [id, connection] : m_connections) {
-    if (now - connection.lastInput >= static_cast<int64_t>(m_config.idleSeconds) * 1000) idle.push_back(id);
+    if (connection.closing) continue;
+    if (now - connection.lastInput >= static_cast<int64_t>(m_config.idleSeconds) * 1000) {
+      idle.push_back(id);
+    } else if (connection.session == 0 && !connection.loginPending && now - connection.opened >= static_cast<int64_t>(m_config.loginSeconds) * 1000) {
+      late.push_back(id);
+    }
   }
   for (uint64_t id : idle) {
     DetachConnection(id);
+    m_io->Close(id);
+  }
+  for (uint64_t id : late) {
+    LogInfo("connection closed: no login in time", {{"address", m_connections[id].address}});
+    m_connections[id].closing = true;
     m_io->Close(id);
   }
 }
@@ -498,6 +516,21 @@ void Club::Sweep() {
 void Club::Answer(Session& s, const WireMessage& message) {
   std::string text = s.machine.Queue(message);
   if (s.connection != 0) m_io->Write(s.connection, text);
+  // Pushes reach a session that reads nothing, or has no connection, too: the limit holds for them.
+  if (s.machine.Overflowed() && m_overflowing.insert(s.key).second && m_overflowing.size() == 1) {
+    m_io->Post([this] { EndOverflowing(); });
+  }
+}
+
+void Club::EndOverflowing() {
+  std::set<uint64_t> keys;
+  keys.swap(m_overflowing);
+  for (uint64_t key : keys) {
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end() || !it->second->machine.Overflowed()) continue;
+    LogWarn("session dropped: too many unacknowledged messages", {{"account", it->second->account.name}});
+    EndSession(key, "output overflow", -1);
+  }
 }
 
 void Club::PushTo(Session& s, const WireMessage& message) { Answer(s, message); }

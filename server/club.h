@@ -74,7 +74,11 @@ class Club : public TableSink {
     std::string address;
     uint64_t session = 0;  // 0 until a login or resume
     bool loginPending = false;
+    bool closing = false;  // closed by the club: what it still sent is ignored
+    int64_t opened = 0;
     int64_t lastInput = 0;
+    int64_t windowStart = 0;  // the input rate's window and the envelopes in it
+    int windowCount = 0;
   };
   struct Session {
     uint64_t key = 0;
@@ -120,6 +124,8 @@ class Club : public TableSink {
   void Answer(Session& session, const WireMessage& message);
   void Verdict(Session& session, bool accepted);
   void PushTo(Session& session, const WireMessage& message);
+  // A session holding more unacknowledged messages than allowed ends, once the current work is done.
+  void EndOverflowing();
   void OnTableList(Session& session, const WireMessage& message);
   void OnTableCreate(Session& session, const WireMessage& message);
   void OnTableJoin(Session& session, const WireMessage& message);
@@ -169,4 +175,5 @@ class Club : public TableSink {
   bool m_shuttingDown = false;
   bool m_deferring = false;  // pushes of a table wait until the sender's verdict is out
   std::vector<std::pair<uint64_t, WireMessage>> m_deferred;
+  std::set<uint64_t> m_overflowing;  // sessions whose held messages passed the limit
 };

@@ -3,6 +3,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -18,8 +19,11 @@
 using asio::ip::tcp;
 
 namespace {
-constexpr size_t kMaxQueuedBytes = 1 << 20;  // unwritten output of one connection
 constexpr size_t kReadChunk = 4096;
+// Envelopes of one connection waiting for the club: above the first the connection reads no more
+// until the club is down to the second, so a flood waits in the sender's socket, not here.
+constexpr int kMaxUnhandled = 64;
+constexpr int kResumeAt = 16;
 }  // namespace
 
 class ClubConnection;
@@ -86,7 +90,11 @@ struct ClubServer::Impl : public ClubIo {
 class ClubConnection : public std::enable_shared_from_this<ClubConnection> {
  public:
   ClubConnection(ClubServer::Impl& server, tcp::socket socket, uint64_t id)
-      : m_server(server), m_socket(std::move(socket)), m_strand(asio::make_strand(server.io)), m_id(id) {}
+      : m_server(server),
+        m_socket(std::move(socket)),
+        m_strand(asio::make_strand(server.io)),
+        m_id(id),
+        m_outputLimit(static_cast<size_t>(server.config.outputLimitKb) * 1024) {}
 
   void Start() {
     asio::post(m_strand, [self = shared_from_this()] { self->Read(); });
@@ -95,7 +103,7 @@ class ClubConnection : public std::enable_shared_from_this<ClubConnection> {
     asio::post(m_strand, [self = shared_from_this(), text = std::move(text)]() mutable {
       if (self->m_closed) return;
       self->m_queuedBytes += text.size();
-      if (self->m_queuedBytes > kMaxQueuedBytes) {
+      if (self->m_queuedBytes > self->m_outputLimit) {
         LogWarn("connection closed: output backlog");
         self->Shutdown();
         return;
@@ -122,8 +130,10 @@ class ClubConnection : public std::enable_shared_from_this<ClubConnection> {
       std::vector<StreamReader::Item> items;
       StreamReader::Status status = self->m_reader.Feed(std::string_view(self->m_buffer.data(), count), &items);
       for (StreamReader::Item& item : items) {
+        self->m_unhandled.fetch_add(1);
         asio::post(self->m_server.clubStrand, [self, envelope = std::move(item.envelope)] {
           self->m_server.club.OnEnvelope(self->m_id, envelope);
+          if (self->m_unhandled.fetch_sub(1) - 1 == kResumeAt) asio::post(self->m_strand, [self] { self->Resume(); });
         });
       }
       if (status == StreamReader::Status::Junk) {
@@ -131,8 +141,17 @@ class ClubConnection : public std::enable_shared_from_this<ClubConnection> {
         self->Shutdown();
         return;
       }
+      if (self->m_unhandled.load() > kMaxUnhandled) {
+        self->m_paused = true;
+        return;
+      }
       self->Read();
     }));
+  }
+  void Resume() {
+    if (!m_paused || m_closed) return;
+    m_paused = false;
+    Read();
   }
   void WriteNext() {
     if (m_writes.empty()) {
@@ -172,6 +191,9 @@ class ClubConnection : public std::enable_shared_from_this<ClubConnection> {
   StreamReader m_reader;
   std::deque<std::string> m_writes;
   size_t m_queuedBytes = 0;
+  size_t m_outputLimit;
+  std::atomic<int> m_unhandled{0};  // envelopes posted to the club strand and not yet handled
+  bool m_paused = false;            // reading waits for the club (connection strand)
   bool m_writing = false;
   bool m_closeAfter = false;
   bool m_closed = false;

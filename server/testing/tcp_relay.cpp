@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace club_test {
 
 TcpRelay::TcpRelay(int serverPort) : m_serverPort(serverPort) {
@@ -166,6 +168,55 @@ std::string RawExchange(int port, const std::string& bytes, int timeoutMs, bool*
   }
   close(s);
   return answer;
+}
+
+RawClient::RawClient(int port, int receiveBuffer) {
+  m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  m_closed = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+}
+
+RawClient::~RawClient() { close(m_fd); }
+
+bool RawClient::Write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    pollfd p{m_fd, POLLOUT, 0};
+    if (poll(&p, 1, 2000) <= 0) return false;
+    ssize_t n = send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string RawClient::Read(int timeoutMs, const std::string& until) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end && !m_closed) {
+    if (!until.empty() && m_text.find(until) != std::string::npos) break;
+    pollfd p{m_fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buffer[8192];
+    ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+    if (n <= 0) m_closed = true;
+    else m_text.append(buffer, static_cast<size_t>(n));
+  }
+  return m_text;
+}
+
+std::string RawClient::LoginAsGuest() {
+  Write("<b44><h44>1<p>0</p><p></p></h44><g44>1<p></p><p></p><p>d</p><p>22</p><p>2</p><p>PPC</p><p>M</p></g44></b44>");
+  std::string text = Read(10000, "</b44>");
+  m_text.clear();
+  // The reply's session header: "<h44>1<p>0</p><p>ID</p></h44>".
+  size_t id = text.find("</p><p>");
+  size_t end = id == std::string::npos ? std::string::npos : text.find("</p></h44>", id);
+  if (text.find("<h44>1<p>") == std::string::npos || end == std::string::npos) return std::string();
+  return text.substr(id + 7, end - id - 7);
 }
 
 }  // namespace club_test

@@ -48,6 +48,29 @@ int FreeLoopbackPort();
 // Waits up to timeoutMs for something to listen on the loopback port.
 bool WaitListening(int port, int timeoutMs);
 
+// A bare loopback client that writes what a test says and reads only when told to.
+class RawClient {
+ public:
+  // receiveBuffer: a small receive buffer makes the server's output back up sooner (0: default).
+  explicit RawClient(int port, int receiveBuffer = 0);
+  ~RawClient();
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  // False when the peer takes nothing for 2 s or the connection is gone.
+  bool Write(const std::string& bytes);
+  // Reads until the text holds `until` (empty: until the peer closes) or timeoutMs pass; all read so far.
+  std::string Read(int timeoutMs, const std::string& until = "");
+  // Logs in as a new guest; the session id, empty when refused.
+  std::string LoginAsGuest();
+  bool Closed() const { return m_closed; }
+
+ private:
+  int m_fd = -1;
+  bool m_closed = false;
+  std::string m_text;
+};
+
 // Connects to the loopback port, writes the bytes, and returns what came back until the peer
 // closed the connection or timeoutMs passed; *closed tells which.
 std::string RawExchange(int port, const std::string& bytes, int timeoutMs, bool* closed);
