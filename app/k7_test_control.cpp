@@ -13,6 +13,7 @@
 #include "framework/lum_layer.h"
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/wave.h"
 #include "platform/wide_string.h"
 
 #include <cxxabi.h>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +90,24 @@ bool PlainName(const std::string& name) {
   return true;
 }
 
+// The microphone records the 16-bit samples (8000 Hz mono) of the file first, then silence.
+std::string FeedMicrophone(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<int16_t> samples;
+  for (int16_t sample = 0; in.read(reinterpret_cast<char*>(&sample), sizeof sample);) samples.push_back(sample);
+  if (samples.empty()) return "err no samples";
+  bg::audio::SetSilentMicrophoneSamples(samples.data(), samples.size());
+  return "ok " + std::to_string(samples.size());
+}
+
+// What the speaker played at 8000 Hz (voice) since "listen", as 16-bit samples; "ok COUNT".
+std::string SaveHeard(const std::string& path) {
+  const std::vector<int16_t> samples = bg::audio::SilentSpeakerSamples(8000);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(int16_t)));
+  return out ? "ok " + std::to_string(samples.size()) : "err not saved";
+}
+
 std::string Handle(const std::string& line) {
   std::istringstream in(line);
   std::string verb;
@@ -140,6 +160,16 @@ std::string Handle(const std::string& line) {
     return bg::display::SavePng((g_folder + "/" + name + ".png").c_str()) ? "ok" : "err not saved";
   }
   if (verb == "close") return bg::input::CloseButton() ? "ok" : "err no window";
+  if (verb == "listen") {
+    bg::audio::KeepSilentSpeakerSamples(true);
+    return "ok";
+  }
+  if (verb == "mic" || verb == "heard") {
+    std::string name;
+    in >> name;
+    if (!PlainName(name)) return "err bad name";
+    return verb == "mic" ? FeedMicrophone(g_folder + "/" + name + ".raw") : SaveHeard(g_folder + "/" + name + ".raw");
+  }
   return "err unknown request";
 }
 

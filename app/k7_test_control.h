@@ -13,6 +13,11 @@
 //                                 lists them; online code adds its own through AddReporter)
 //   png NAME                      the frame saved as NAME.png in the folder (NAME: [A-Za-z0-9_-])
 //   close                         the window's close button
+//   mic NAME                      the microphone records NAME.raw of the folder (16-bit samples,
+//                                 8000 Hz mono) first, then silence: "ok COUNT"
+//   listen                        the speaker keeps what it plays from now on
+//   heard NAME                    what it played of voice (8000 Hz) since "listen", saved as
+//                                 NAME.raw in the same form: "ok COUNT"
 // The test side is online/testing/game_instance.h.
 #pragma once
 

@@ -76,9 +76,22 @@ TEST_F(LuWaveInTest, SavedVoiceMessageDecodesOutside) {
   ASSERT_EQ(voice.GetSaveSize(), 46u + 2 + 4875);
   std::vector<BYTE> image(voice.GetSaveSize());
   ASSERT_EQ(voice.SaveToMemory(image.data(), DWORD(image.size())), image.size());
-  DWORD fmtSize = 0;
+  // The GSM 6.10 format as the WAVE packing stores it, and 75 blocks of data.
+  DWORD fmtSize = 0, dataSize = 0;
   std::memcpy(&fmtSize, image.data() + 16, 4);
   EXPECT_EQ(fmtSize, 20u);
+  GSM610WAVEFORMAT format{};
+  std::memcpy(&format, image.data() + 20, sizeof format);
+  EXPECT_EQ(format.wfx.wFormatTag, 49);
+  EXPECT_EQ(format.wfx.nChannels, 1);
+  EXPECT_EQ(format.wfx.nSamplesPerSec, 8000u);
+  EXPECT_EQ(format.wfx.nAvgBytesPerSec, 1625u);
+  EXPECT_EQ(format.wfx.nBlockAlign, 65);
+  EXPECT_EQ(format.wfx.cbSize, 2);
+  EXPECT_EQ(format.wSamplesPerBlock, 320);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 40), 4), "data");
+  std::memcpy(&dataSize, image.data() + 44, 4);
+  EXPECT_EQ(dataSize, 4875u);
 
   // A claimed sound refuses a second recording.
   LuSoundWave claimed;
@@ -102,6 +115,7 @@ TEST_F(LuWaveInTest, SavedVoiceMessageDecodesOutside) {
   double energy = 0;
   for (size_t i = 4000; i < n; ++i) energy += double(decoded[i]) * decoded[i];
   EXPECT_GT(std::sqrt(energy / double(n - 4000)), 3000.0) << "the tone survived the codec";
+  EXPECT_GT(ToneShare(decoded.data() + 4000, n - 4000, 8000, 440), 0.8) << "and is still a 440 Hz tone";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include "app/k7_app.h"
 #include "app/k7_test_control.h"
+#include "framework/lum_component.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
+#include "online/wnd_push_to_talk.h"
 #include "platform/wide_string.h"
 
 #include <string>
@@ -41,6 +43,14 @@ void Report(K7TestControl::Fields* fields) {
   if (auto* table = dynamic_cast<WndGameOnline*>(app->GetGameScreen())) {
     fields->emplace_back("resyncs", std::to_string(table->GetResyncCount()));
     fields->emplace_back("storestage", std::to_string(table->GetStoreState()));
+    // The talk button: shown, enabled.
+    if (LumComponent* talk = table->GetComponent(WndGameOnline::IDC_TALK)) {
+      fields->emplace_back("talk", std::string(talk->IsVisible() ? "1" : "0") + "," + (talk->IsDisabled() ? "0" : "1"));
+    }
+  }
+  if (auto* talk = dynamic_cast<WndPushToTalk*>(GetTopmostScreen())) {
+    fields->emplace_back("ptttime", bg::ToUtf8(talk->GetTimeText()));
+    fields->emplace_back("pttsend", talk->GetComponent(WndPushToTalk::IDC_SEND)->IsDisabled() ? "0" : "1");
   }
 }
 

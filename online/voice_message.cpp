@@ -1,6 +1,7 @@
 // Voice messages: the payload header, then the RIFF chunks and the GSM format of the image.
 #include "online/voice_message.h"
 
+#include "framework/lu_sound_wave.h"
 #include "online/club_codes.h"
 #include "online/club_layouts.h"
 #include "online/payload_headers.h"
@@ -62,4 +63,19 @@ std::optional<std::string_view> ReadVoiceMessage(std::string_view payload) {
   if (!format || !data || !IsGsmFormat(*format)) return std::nullopt;
   if (uint64_t{data->size()} * 1000 > uint64_t{kVoiceMaxMs} * kGsmBytesPerSecond) return std::nullopt;
   return image;
+}
+
+bool LoadVoiceMessage(std::string_view payload, Lum::Wave::LuSoundWave* sound) {
+  if (sound == nullptr) return false;
+  sound->Unload();
+  const std::optional<std::string_view> image = ReadVoiceMessage(payload);
+  if (!image || !sound->LoadFromMemory(image->data(), static_cast<DWORD>(image->size()))) return false;
+  // The sound reads the image on its own; what it took must be what was checked.
+  const WAVEFORMATEX* format = sound->GetFormat();
+  if (format == nullptr || format->wFormatTag != kGsmTag || format->nChannels != 1 || format->nSamplesPerSec != kGsmRate ||
+      sound->GetDuration() > kVoiceMaxMs) {
+    sound->Unload();
+    return false;
+  }
+  return true;
 }

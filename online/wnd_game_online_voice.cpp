@@ -24,10 +24,8 @@ constexpr DWORD kVoicePollMs = 100;
 int WndGameOnline::OnVoiceMessage(const MessageParts& parts) {
   K7Options* options = ShellUi::Options();
   if (options == nullptr || options->GetShareVoice() == 0) return 0;
-  const std::optional<std::string_view> image = ReadVoiceMessage(parts.Raw(2));
-  if (!image) return 0;
   auto message = std::make_unique<Lum::Wave::LuSoundWave>();
-  if (!message->LoadFromMemory(image->data(), static_cast<DWORD>(image->size()))) return 0;
+  if (!LoadVoiceMessage(parts.Raw(2), message.get())) return 0;
   Notify(u"You received a voice message.");
   // The player lets go of the old message before it is replaced.
   if (m_voicePlayer != nullptr) m_voicePlayer->Reset();

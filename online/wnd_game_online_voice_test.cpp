@@ -20,6 +20,7 @@
 #include "platform/gsm_codec.h"
 #include "platform/shell_notification.h"
 #include "platform/wave.h"
+#include "transport/net_error.h"
 #include "transport/net_message.h"
 
 #include <gtest/gtest.h>
@@ -279,8 +280,52 @@ TEST_F(WndGameOnlineVoiceTest, SendNeedsVoiceSharingAndAPersonOpposite) {
     EXPECT_EQ(dialog.GetRecorderState(), Lum::Wave::LuWaveIn::kClosed);
     EXPECT_GT(dialog.GetRecording()->GetDuration(), 0u);
     EXPECT_EQ(!dialog.GetComponent(WndPushToTalk::IDC_SEND)->IsDisabled(), c.sendable);
+    // The left soft key presses SEND, which sends only when enabled.
+    m_log.sent.clear();
+    Key(VK_F1);
+    EXPECT_EQ(LastSent(NETMSG_BINARY) != nullptr, c.sendable);
     dialog.Close();
   }
+}
+
+TEST_F(WndGameOnlineVoiceTest, BackDuringARecordingEndsTheDialogCleanly) {
+  SeatOpponent("bob");
+  int result = 0;
+  {
+    WndPushToTalk dialog(m_screen);
+    App().driver = [&](int) {
+      if (Top() != &dialog) return 0;
+      if (dialog.GetRecorderState() == Lum::Wave::LuWaveIn::kClosed) {
+        Tap(dialog.GetComponent(WndPushToTalk::IDC_RECORD));
+      } else {
+        Key(VK_F2);  // the right soft key presses BACK
+      }
+      return 0;
+    };
+    result = dialog.RunModal();
+    App().driver = nullptr;
+    EXPECT_EQ(dialog.GetRecorderState(), Lum::Wave::LuWaveIn::kRecording);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(LastSent(NETMSG_BINARY), nullptr);
+}
+
+TEST_F(WndGameOnlineVoiceTest, ALostConnectionEndsTheDialogAndTheTable) {
+  SeatOpponent("bob");
+  bool lost = false;
+  AnswerBoxes(IDOK, [&](LumCompositor* top) {
+    if (dynamic_cast<WndPushToTalk*>(top) == nullptr || lost) return;
+    lost = true;
+    NetError error;
+    error.SetErrorCode(NETERR_CONNECTION_LOST);
+    m_screen->OnNetError(m_client, &error);
+  });
+  m_screen->OnMenuCommand(&App(), nullptr, IDC_MENU_TALK);
+  App().driver = nullptr;
+  EXPECT_TRUE(lost);
+  EXPECT_TRUE(m_screen->HasLeft());
+  ASSERT_EQ(boxTexts.size(), 1u);
+  EXPECT_NE(boxTexts[0].find(u"Connection"), std::u16string::npos);
 }
 
 TEST_F(WndGameOnlineVoiceTest, ReceivedMessagesAreCheckedPlayedAndReplayed) {

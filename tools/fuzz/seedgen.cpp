@@ -22,6 +22,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include "platform/data_folder.h"
+#include "platform/gsm_codec.h"
 #include "platform/registry.h"
 #include "platform/wave.h"
 
@@ -36,6 +37,7 @@ void Save(const std::string& target, const std::string& name, const std::vector<
   static const std::pair<const char*, const char*> folders[] = {
       {"image_bmp", "framework"}, {"image_png", "framework"}, {"image_jpeg", "framework"}, {"wave", "framework"},
       {"ogg", "framework"},       {"registry", "platform"},   {"smiley", "controls"},
+      {"voice_message", "online"},
   };
   std::string folder;
   for (const auto& [t, f] : folders) {
@@ -245,6 +247,28 @@ std::vector<uint8_t> GsmFormat() {
   return out;
 }
 
+// A voice message as the table sends it: the 16-byte header (kind 2, the image's length) and a
+// WAVE image of `ms` of a 440 Hz tone in GSM 6.10 blocks.
+std::vector<uint8_t> VoicePayload(int ms, bool fact) {
+  bg::audio::GsmCodec codec;
+  std::vector<uint8_t> data;
+  int16_t samples[320];
+  for (int block = 0; block < ms / 40; ++block) {
+    for (int i = 0; i < 320; ++i) samples[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440 * (block * 320 + i) / 8000));
+    uint8_t bytes[65];
+    codec.Encode(samples, bytes);
+    data.insert(data.end(), bytes, bytes + 65);
+  }
+  const std::vector<uint8_t> image = Wave(GsmFormat(), data, fact);
+  std::vector<uint8_t> out;
+  Put32(out, 0);
+  Put32(out, 2);
+  Put32(out, static_cast<uint32_t>(image.size()));
+  Put32(out, 0);
+  out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
 std::vector<uint8_t> Ogg(int channels, int rate, double seconds) {
   vorbis_info info;
   vorbis_info_init(&info);
@@ -373,6 +397,8 @@ int main(int argc, char** argv) {
   Save("wave", "pcm8-mono.wav", Wave(PcmFormat(1, 8000, 8), ramp, false));
   Save("wave", "pcm16-stereo.wav", Wave(PcmFormat(2, 22050, 16), ramp, false));
   Save("wave", "gsm.wav", Wave(GsmFormat(), std::vector<uint8_t>(65 * 3, 0x21), true));
+  Save("voice_message", "three-seconds.bin", VoicePayload(3000, false));
+  Save("voice_message", "short-with-fact.bin", VoicePayload(120, true));
   Save("ogg", "mono-8k.ogg", Ogg(1, 8000, 0.05));
   Save("ogg", "stereo-11k.ogg", Ogg(2, 11025, 0.05));
   Save("registry", "two-values.reg", RegistryStore(false));
