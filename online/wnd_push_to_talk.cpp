@@ -197,6 +197,8 @@ int WndPushToTalk::OnRecordClicked(LumApp*, LumComponent*, int) {
     ShowRunning();
     SetStatus("wndPttStatusRecord");
     Lum::SetElementTimer(this, IDT_PTT_RECORDING, kTickMs);
+  } else {
+    m_recorder.Close();  // a device that opened but did not record must not block the next RECORD
   }
   RepaintDisplay();
   return 1;
@@ -222,6 +224,7 @@ int WndPushToTalk::OnPlayClicked(LumApp*, LumComponent*, int) {
   if (m_player.GetState() == Lum::Wave::LuWaveOut::kPlaying) return 0;
   ShellUi::PlayClick();
   m_player.OpenDefault();
+  // Asynchronous: returns at once, the ticks follow the playback.
   if (m_player.Play(&m_recording, Lum::Wave::LUPLAY_NOSTOP, 0, m_recording.GetDuration())) {
     m_elapsed = 0;
     m_playStopped = false;
