@@ -72,6 +72,16 @@ WndCompositor* K7App::CreateLoginScreen() {
   return s_loginScreenMaker != nullptr ? s_loginScreenMaker() : nullptr;
 }
 
+static K7App::OwnedScreenMaker s_avatarDownloadMaker = nullptr;
+
+void K7App::SetAvatarDownloadMaker(OwnedScreenMaker maker) {
+  s_avatarDownloadMaker = maker;
+}
+
+WndCompositor* K7App::CreateAvatarDownloadScreen(WndCompositor* owner) {
+  return s_avatarDownloadMaker != nullptr ? s_avatarDownloadMaker(owner) : nullptr;
+}
+
 void K7App::GetSettings(LumSettings* settings, LumVersionInfo* version) {
   HINSTANCE instance = GetInstance();
   if (LoadStringW(instance, 1, g_title, 128) == 0) wcscpy(g_title, u"Backgammon");

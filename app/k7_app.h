@@ -54,6 +54,11 @@ class K7App : public LumApp, public IGameHost, public IShellNotifier, public IEl
   using ScreenMaker = WndCompositor* (*)();
   static void SetLoginScreenMaker(ScreenMaker maker);
   static WndCompositor* CreateLoginScreen();
+  // The picture download screen of the settings, over `owner`, made by the online code in the
+  // same way; the caller runs it modally and deletes it. Null when none is registered.
+  using OwnedScreenMaker = WndCompositor* (*)(WndCompositor* owner);
+  static void SetAvatarDownloadMaker(OwnedScreenMaker maker);
+  static WndCompositor* CreateAvatarDownloadScreen(WndCompositor* owner);
 
   void GetSettings(LumSettings* settings, LumVersionInfo* version) override;
   int InitInstance(LumDisplayProperties* display) override;

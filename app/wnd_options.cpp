@@ -2,9 +2,12 @@
 #include "app/wnd_options.h"
 
 #include "app/k7_app.h"
+#include "app/k7_avatar_collector.h"
 #include "app/shell_ui.h"
+#include "app/wnd_avatar_browse.h"
 #include "app/wnd_options_game.h"
 #include "controls/app_check_box.h"
+#include "controls/app_shape_image.h"
 #include "controls/app_volume_slider.h"
 #include "framework/app_button.h"
 #include "framework/app_image.h"
@@ -14,6 +17,7 @@
 #include "framework/lum_messages.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -83,6 +87,7 @@ WndOptions::WndOptions(LumElement* owner) : WndCompositor(1, 0, 0, 240, 320, own
     AddComponent(11, new AppImage(id, at.x, at.y, 75, 1, ShellUi::Image(skin, entry), this));
   }
   ShellUi::AddMenuButton(this, 6, IDC_BACK, 13, 293, 80, 20, u"BACK")->SetHandler(this, kHandler<&Self::OnBackClicked>);
+  BuildAvatarChooser();
 
   const POINT sliderAt = ShellUi::Position(skin, "wndOptionSlider");
   const SIZE sliderSize = ShellUi::ImageSize(skin, "wndOptionSlider");
@@ -144,7 +149,113 @@ WndOptions::WndOptions(LumElement* owner) : WndCompositor(1, 0, 0, 240, 320, own
   }
 }
 
+void WndOptions::BuildAvatarChooser() {
+  LumSkin* skin = ShellUi::MainSkin();
+  const POINT boxAt = ShellUi::Position(skin, "wndOptionAvatarBox");
+  const SIZE boxSize = ShellUi::ImageSize(skin, "wndOptionAvatarBox");
+  const RECT rect{boxAt.x, boxAt.y, boxAt.x + boxSize.cx - 1, boxAt.y + boxSize.cy - 1};
+  m_avatars = new WndAvatarGroup(IDC_AVATARS, rect, nullptr, this);
+  m_avatars->SetBackground(skin, "wndOptionAvatarBox", ShellUi::Colour(skin, "wndOptionAvatarBox"));
+  const COLORREF arrows = ShellUi::Colour(skin, "wndOptionAvatarLeft");
+  m_avatars->AddScrollButton(skin, "wndOptionAvatarLeft", "wndOptionAvatarLeft", "wndOptionAvatarLeftActive", arrows,
+                             true);
+  m_avatars->AddScrollButton(skin, "wndOptionAvatarRight", "wndOptionAvatarRight", "wndOptionAvatarRightActive",
+                             arrows, false);
+  K7Options* o = ShellUi::Options();
+  m_avatars->SetSelectedIndex(o != nullptr ? o->GetAvatarIndex() : 0);
+  POINT frames[WndAvatarGroup::kFrames];
+  for (int k = 0; k < WndAvatarGroup::kFrames; ++k)
+    frames[k] = ShellUi::Position(skin, ("wndOptionAvatarFrame" + std::to_string(k + 1)).c_str());
+  m_avatars->SetFramePositions(frames[0], frames[1], frames[2], frames[3], frames[4]);
+  AddComponent(4, m_avatars);
+
+  struct Command {
+    int id;
+    const char* entry;
+    const char* disabledEntry;
+    const WCHAR* caption;
+    Handler handler;
+  };
+  const Command commands[] = {
+      {IDC_REMOVE, "wndOptionButton2", "wndOptionButton2Disable", u"REMOVE", kHandler<&Self::OnRemoveAvatarClicked>},
+      {IDC_DOWNLOAD, "wndOptionButton1", "wndOptionButton1Disable", u"DOWNLOAD", kHandler<&Self::OnDownloadClicked>},
+      {IDC_BROWSE, "wndOptionButton3", nullptr, u"BROWSE", kHandler<&Self::OnBrowseClicked>},
+  };
+  for (const Command& c : commands) {
+    const POINT at = ShellUi::Position(skin, c.entry);
+    const SIZE size = ShellUi::ImageSize(skin, c.entry);
+    auto* button = new AppButton(c.id, at.x, at.y, size.cx, size.cy, this);
+    button->SetNormalImage(ShellUi::Image(skin, c.entry));
+    button->SetPressedImage(ShellUi::Image(skin, (std::string(c.entry) + "Pushed").c_str()));
+    if (c.disabledEntry != nullptr) button->SetDisabledImage(ShellUi::Image(skin, c.disabledEntry));
+    button->SetTransparentColor(ShellUi::Colour(skin, c.entry));
+    button->SetNormalFont(ShellUi::Font("ToolbarNormal"));
+    button->SetPressedFont(ShellUi::Font("ToolbarPushed"));
+    button->SetFocusFont(ShellUi::Font("ToolbarNormal"));
+    button->SetDisabledFont(ShellUi::Font(c.id == IDC_REMOVE ? "ToolbarDisabled" : "ToolbarNormal"));
+    button->SetTextFormat(5);
+    if (c.id == IDC_DOWNLOAD) button->SetTextMargins(1, 0);
+    button->SetText(c.caption);
+    button->SetHandler(this, c.handler);
+    AddComponent(5, button);
+  }
+  GetComponent(IDC_REMOVE)->SetDisabled(o == nullptr || o->GetAvatarIndex() < K7AvatarCollector::kBuiltInCount);
+
+  // The frame around the three buttons: 3 pixels beyond DOWNLOAD's top-left and BROWSE's bottom-right.
+  const POINT first = ShellUi::Position(skin, "wndOptionButton1");
+  const POINT last = ShellUi::Position(skin, "wndOptionButton3");
+  const SIZE lastSize = ShellUi::ImageSize(skin, "wndOptionButton3");
+  const int left = first.x - 3, top = first.y - 3;
+  const int right = last.x + lastSize.cx + 3, bottom = last.y + lastSize.cy + 3;
+  auto* frame = new AppShapeImage(IDC_AVATAR_FRAME, left, top, right - left, bottom - top,
+                                  ShellUi::Image(skin, "wndBackgroundTitle"), this);
+  frame->SetFillColor(0x6FA1C8);
+  const COLORREF shape[5] = {0xB1CCDE, 0x6FA1C8, 0x274256, 0x496B82, 0x25B4D2};
+  for (int i = 0; i < 5; ++i) frame->SetColor(i, static_cast<int>(shape[i]));
+  frame->SetFrameWidth(3);
+  AddComponent(3, frame);
+}
+
 WndOptions::~WndOptions() = default;
+
+void WndOptions::SetRemoveDisabled(int disabled) {
+  if (LumComponent* remove = GetComponent(IDC_REMOVE)) remove->SetDisabled(disabled != 0);
+  ShellUi::DrawScreen(this);
+}
+
+void WndOptions::OnPicturesAdded() {
+  int handled = 0;
+  m_avatars->SendMessage(Lum::WM_AVATAR_ADDED, 0, 0, &handled);
+  ShellUi::DrawScreen(this);
+}
+
+int WndOptions::OnRemoveAvatarClicked(LumApp*, LumComponent*, int) {
+  ShellUi::PlayClick();
+  int handled = 0;
+  m_avatars->SendMessage(Lum::WM_AVATAR_REMOVE, 0, 0, &handled);
+  ShellUi::DrawScreen(this);
+  return 1;
+}
+
+int WndOptions::OnBrowseClicked(LumApp*, LumComponent*, int) {
+  ShellUi::PlayClick();
+  auto browse = std::make_unique<WndAvatarBrowse>(this);
+  if (browse->RunModal() == 1) OnPicturesAdded();
+  return 1;
+}
+
+int WndOptions::OnDownloadClicked(LumApp*, LumComponent*, int) {
+  ShellUi::PlayClick();
+  std::unique_ptr<WndCompositor> download(K7App::CreateAvatarDownloadScreen(this));
+  if (download == nullptr) return 1;
+  if (download->RunModal() == 1) {
+    OnPicturesAdded();
+    Lum::FlushInput();
+  } else {
+    ShellUi::DrawScreen(this);
+  }
+  return 1;
+}
 
 int WndOptions::Toggle(bool* field, int boxId) {
   ShellUi::PlayClick();
@@ -223,7 +334,7 @@ int WndOptions::OnVolumeDown(LumApp* app, int pressed) {
 int WndOptions::OnBackClicked(LumApp*, LumComponent*, int) {
   ShellUi::PlayClick();
   if (K7Options* o = ShellUi::Options()) {
-    o->SetAvatarIndex(o->GetAvatarIndex());  // the avatar chooser comes with online play
+    o->SetAvatarIndex(m_avatars->GetSelectedIndex());
     o->SetChatOn(m_chat);
     o->SetShareAvatar(m_sharePicture);
     o->SetShareVoice(m_shareVoice);
@@ -243,6 +354,15 @@ int WndOptions::OnBackClicked(LumApp*, LumComponent*, int) {
 
 int WndOptions::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, int* handled) {
   switch (msg) {
+    case WM_KEYDOWN: {
+      int chooserHandled = 0;
+      m_avatars->OnMessage(app, msg, wparam, lparam, &chooserHandled);
+      if (chooserHandled) {
+        *handled = 1;
+        return 0;
+      }
+      break;
+    }
     case WM_KEYUP:
       if (wparam == VK_LEFT || wparam == VK_RIGHT) {
         *handled = 1;
@@ -252,9 +372,12 @@ int WndOptions::OnMessage(LumApp* app, UINT msg, WPARAM wparam, LPARAM lparam, i
     case WM_LUM_SHOWN:
       m_keyRow = 4;
       break;
-    case WM_LUM_NOTIFY:
+    case WM_LUM_NOTIFY: {
+      int chooserHandled = 0;
+      m_avatars->OnMessage(app, msg, wparam, lparam, &chooserHandled);
       *handled = 1;
       return 0;
+    }
     default:
       break;
   }

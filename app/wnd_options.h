@@ -1,6 +1,7 @@
 // WndOptions: the SETTINGS screen: sound, music, volume, animations, notifications and the online sharing switches.
 #pragma once
 
+#include "app/wnd_avatar_group.h"
 #include "app/wnd_compositor.h"
 
 #include <cstdint>
@@ -11,13 +12,18 @@ class AppVolumeSlider;
 
 // Run modally by the main menu and the game table's MENU popup. Sound, music, the mute switch
 // and the volume act on the options and the running sound at once; the other switches are kept
-// in the screen's fields and written back, with a save, by BACK. The avatar chooser and its
-// REMOVE, DOWNLOAD and BROWSE buttons come with online play; until then BACK keeps the stored
-// avatar index.
-class WndOptions : public WndCompositor {
+// in the screen's fields and written back, with a save, by BACK, which also stores the avatar
+// chooser's selection. BROWSE and DOWNLOAD add pictures to the avatar store (the download screen
+// lives with the online code and is made through K7App's maker); REMOVE takes the selected user
+// picture out of it.
+class WndOptions : public WndCompositor, public IAvatarGroupOwner {
  public:
   enum ControlId : int {
+    IDC_AVATARS = 4,
     IDC_BACK = 5,
+    IDC_DOWNLOAD = 7,
+    IDC_REMOVE = 8,
+    IDC_BROWSE = 9,
     IDC_CHAT_CAPTION = 10,
     IDC_CHAT = 11,
     IDC_PICTURE_CAPTION = 12,
@@ -32,6 +38,7 @@ class WndOptions : public WndCompositor {
     IDC_MUSIC = 21,
     IDC_VOLUME = 22,
     IDC_VOLUME_LABEL = 23,
+    IDC_AVATAR_FRAME = 32,
     IDC_VOICE = 37,
     IDC_VOICE_CAPTION = 38,
   };
@@ -65,6 +72,13 @@ class WndOptions : public WndCompositor {
   int OnShareVoiceToggled(LumApp* app, LumComponent* box, int code);
   int OnVolumeChanged(LumApp* app, LumComponent* slider, int code);
   int OnBackClicked(LumApp* app, LumComponent* button, int code);
+  int OnRemoveAvatarClicked(LumApp* app, LumComponent* button, int code);
+  int OnDownloadClicked(LumApp* app, LumComponent* button, int code);
+  int OnBrowseClicked(LumApp* app, LumComponent* button, int code);
+
+  // IAvatarGroupOwner: REMOVE's state, then the whole screen drawn.
+  void SetRemoveDisabled(int disabled) override;
+  WndAvatarGroup* GetAvatarGroup() const { return m_avatars; }
 
   int GetKeyRow() const { return m_keyRow; }
   int GetVolume() const { return m_volume; }
@@ -77,6 +91,9 @@ class WndOptions : public WndCompositor {
   // Inverts a plain switch and shows it.
   int Toggle(bool* field, int boxId);
   void SyncVolume();
+  void BuildAvatarChooser();
+  // After BROWSE or DOWNLOAD ended with 1: the chooser selects the newest picture.
+  void OnPicturesAdded();
 
   bool m_animations = false;
   bool m_sound = false;
@@ -88,4 +105,5 @@ class WndOptions : public WndCompositor {
   bool m_sharePicture = false;
   int32_t m_keyRow = 4;
   AppVolumeSlider* m_slider = nullptr;  // owned by its layer
+  WndAvatarGroup* m_avatars = nullptr;   // owned by its layer
 };

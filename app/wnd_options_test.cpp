@@ -1,13 +1,16 @@
 // Tests of the settings: the mute interplay, sound and music at once, the slider against the volume keys, BACK.
 #include "app/wnd_options.h"
 
+#include "app/k7_avatar_collector.h"
 #include "app/k7_screen_test.h"
 #include "controls/app_check_box.h"
 #include "controls/app_volume_slider.h"
 #include "engine/game.h"
+#include "framework/lu_surface.h"
 #include "framework/lu_wave_out.h"
 #include "platform/wave.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -158,6 +161,45 @@ TEST_F(WndOptionsTest, PlainSwitchesWaitForBack) {
   EXPECT_EQ(stored->GetNotifyOn(), 1);
   EXPECT_EQ(stored->GetChatOn(), 0);
   EXPECT_EQ(stored->GetAvatarIndex(), avatar);
+}
+
+TEST_F(WndOptionsTest, AvatarChooserRemoveAndBack) {
+  K7AvatarCollector* store = App().GetAvatars();
+  for (BYTE v : {BYTE{60}, BYTE{61}}) {
+    auto make = [v](int w, int h) {
+      auto* s = new LuSurface;
+      s->Create(w, h, 3, 0, false);
+      std::memset(s->GetData(), v, static_cast<size_t>(s->size));
+      return s;
+    };
+    store->AddLarge(make(68, 50));
+    store->AddMedium(make(40, 31));
+    store->AddSmall(make(27, 21));
+  }
+  Options().SetAvatarIndex(11);
+  Open();
+  EXPECT_TRUE(C(O::IDC_REMOVE)->IsDisabled()) << "a built-in is selected";
+  EXPECT_FALSE(C(O::IDC_BROWSE)->IsDisabled());
+  // The right key reaches the strip through the screen.
+  Key(VK_RIGHT);
+  EXPECT_EQ(m_screen->GetAvatarGroup()->GetSelectedIndex(), 12);
+  EXPECT_FALSE(C(O::IDC_REMOVE)->IsDisabled());
+  Key(VK_RIGHT);
+  Snapshot("settings_avatars");
+  // REMOVE takes the selected user picture out of the store; the one before it is selected.
+  Tap(C(O::IDC_REMOVE));
+  EXPECT_EQ(store->GetCount(), 13);
+  EXPECT_EQ(m_screen->GetAvatarGroup()->GetSelectedIndex(), 12);
+  EXPECT_FALSE(C(O::IDC_REMOVE)->IsDisabled());
+  Tap(C(O::IDC_REMOVE));
+  EXPECT_EQ(store->GetCount(), 12);
+  EXPECT_TRUE(C(O::IDC_REMOVE)->IsDisabled());
+  // DOWNLOAD without the online code registered does nothing.
+  Tap(C(O::IDC_DOWNLOAD));
+  EXPECT_EQ(store->GetCount(), 12);
+  Tap(C(O::IDC_BACK));
+  EXPECT_EQ(Options().GetAvatarIndex(), 11);
+  EXPECT_EQ(Stored()->GetAvatarIndex(), 11);
 }
 
 }  // namespace

@@ -521,6 +521,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
       continue;  // vanished, or a dangling link
     WIN32_FIND_DATAW found{};
     found.dwFileAttributes = AttributesOf(name, st);
+    struct stat link;
+    if (fstatat(dirfd(dir), e->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+      found.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     found.ftCreationTime = found.ftLastAccessTime = found.ftLastWriteTime = ToFileTime(st.st_mtim);
     found.nFileSizeHigh = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
     found.nFileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(st.st_size);

@@ -27,6 +27,7 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
@@ -93,7 +94,8 @@ DWORD GetFileAttributesW(LPCWSTR path);
 
 // Lists the folder of `pattern` ("\My Documents\*.*"); the last component is a pattern with *
 // and ? that matches names ignoring case ("*.*" matches every name). Names are returned sorted,
-// without "." and ".."; names that start with '.' carry FILE_ATTRIBUTE_HIDDEN.
+// without "." and ".."; names that start with '.' carry FILE_ATTRIBUTE_HIDDEN. A symbolic link
+// is listed as what it points to, with FILE_ATTRIBUTE_REPARSE_POINT added (a dangling one is left out).
 // INVALID_HANDLE_VALUE with ERROR_PATH_NOT_FOUND when the folder cannot be listed, or
 // ERROR_FILE_NOT_FOUND when nothing matches. FindNextFileW: FALSE with ERROR_NO_MORE_FILES.
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
