@@ -63,7 +63,9 @@ class WndAvatarGroupTest : public K7ScreenTest {
                            false);
     strip->SetSelectedIndex(selected);
     POINT p[5];
-    for (int k = 0; k < 5; ++k) p[k] = ShellUi::Position(skin, ("wndOptionAvatarFrame" + std::to_string(k + 1)).c_str());
+    const char* const entries[5] = {"wndOptionAvatarFrame1", "wndOptionAvatarFrame2", "wndOptionAvatarFrame3",
+                                    "wndOptionAvatarFrame4", "wndOptionAvatarFrame5"};
+    for (int k = 0; k < 5; ++k) p[k] = ShellUi::Position(skin, entries[k]);
     strip->SetFramePositions(p[0], p[1], p[2], p[3], p[4]);
     m_owner->AddComponent(4, strip);
     m_owner->Open();

@@ -163,9 +163,11 @@ void WndOptions::BuildAvatarChooser() {
                              arrows, false);
   K7Options* o = ShellUi::Options();
   m_avatars->SetSelectedIndex(o != nullptr ? o->GetAvatarIndex() : 0);
+  const char* const frameEntries[WndAvatarGroup::kFrames] = {"wndOptionAvatarFrame1", "wndOptionAvatarFrame2",
+                                                              "wndOptionAvatarFrame3", "wndOptionAvatarFrame4",
+                                                              "wndOptionAvatarFrame5"};
   POINT frames[WndAvatarGroup::kFrames];
-  for (int k = 0; k < WndAvatarGroup::kFrames; ++k)
-    frames[k] = ShellUi::Position(skin, ("wndOptionAvatarFrame" + std::to_string(k + 1)).c_str());
+  for (int k = 0; k < WndAvatarGroup::kFrames; ++k) frames[k] = ShellUi::Position(skin, frameEntries[k]);
   m_avatars->SetFramePositions(frames[0], frames[1], frames[2], frames[3], frames[4]);
   AddComponent(4, m_avatars);
 
