@@ -15,8 +15,10 @@
 #include "online/club_codes.h"
 #include "online/club_layouts.h"
 #include "online/payload_headers.h"
-#include "online/testing/fake_net_client.h"
+#include "online/testing/online_screen_test.h"
+#include "online/testing/stored_records.h"
 #include "online/wnd_push_to_talk.h"
+#include "platform/data_folder.h"
 #include "platform/gsm_codec.h"
 #include "platform/shell_notification.h"
 #include "platform/wave.h"
@@ -26,15 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using online_test::FakeNetClient;
-using online_test::FakeNetLog;
-using online_test::TestK7Client;
 using namespace sound_fixtures;
 
 constexpr double kToneHz = 440;
@@ -75,17 +76,21 @@ int Hundredths(const std::u16string& text) {
   return seconds * 100 + hundredths;
 }
 
-class WndGameOnlineVoiceTest : public K7ScreenTest {
+// The avatar store's bytes (empty when there is none).
+std::vector<char> AvatarStore() {
+  std::vector<char> bytes;
+  if (auto path = bg::MapDevicePath(u"\\My Documents\\BackgammonAvatar.storage")) {
+    std::ifstream in(*path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return bytes;
+}
+
+class WndGameOnlineVoiceTest : public online_test::OnlineScreenTest {
  protected:
   void SetUp() override {
-    K7ScreenTest::SetUp();
-    if (WndCompositor* splash = App().SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
+    OnlineScreenTest::SetUp();
     App().GetOptions()->SetShareVoice(1);
-    m_client = new TestK7Client(nullptr, new FakeNetClient(&m_log));
-    App().SetNetClient(m_client);
     ASSERT_TRUE(WndGameOnline::StartOnlineGame(0, 815, false, 0, 0, 0, 0));
     m_screen = dynamic_cast<WndGameOnline*>(App().GetGameScreen());
     ASSERT_NE(m_screen, nullptr);
@@ -96,7 +101,7 @@ class WndGameOnlineVoiceTest : public K7ScreenTest {
   void TearDown() override {
     bg::audio::KeepSilentSpeakerSamples(false);
     bg::audio::SetSilentMicrophoneSamples(nullptr, 0);
-    K7ScreenTest::TearDown();
+    OnlineScreenTest::TearDown();
   }
 
   int Deliver(int type, const std::vector<std::string>& parts, int binaryAt = -1) {
@@ -139,8 +144,6 @@ class WndGameOnlineVoiceTest : public K7ScreenTest {
     return nullptr;
   }
 
-  FakeNetLog m_log;
-  TestK7Client* m_client = nullptr;   // owned by the application
   WndGameOnline* m_screen = nullptr;  // owned by the application
 };
 
@@ -366,6 +369,8 @@ TEST_F(WndGameOnlineVoiceTest, ReceivedMessagesAreCheckedPlayedAndReplayed) {
   SeatOpponent("bob");
   EXPECT_TRUE(Talk()->IsVisible());
   EXPECT_TRUE(Talk()->IsDisabled());  // nothing to replay yet
+  const online_test::StoredRecords records = online_test::ReadStoredRecords(App().GetOptions());
+  const std::vector<char> avatars = AvatarStore();
   int played = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -383,6 +388,8 @@ TEST_F(WndGameOnlineVoiceTest, ReceivedMessagesAreCheckedPlayedAndReplayed) {
     EXPECT_TRUE(Talk()->IsDisabled());
     Wait(150);
     EXPECT_FALSE(Talk()->IsDisabled()) << "the poll gave the talk button back";
+    EXPECT_EQ(online_test::ReadStoredRecords(App().GetOptions()), records);
+    EXPECT_EQ(AvatarStore(), avatars);
   }
 
   // The talk button replays the last message and comes back only after the poll, and not while
