@@ -140,7 +140,7 @@ TEST_F(WndChatTest, TheLogShowsTheLastTwentyEntriesNewestInView) {
   } cases[] = {{3, 1}, {20, 1}, {25, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    App().SetChatHistory(new ChatHistory(100));
+    delete App().SetChatHistory(new ChatHistory(100));
     for (int i = 1; i <= c.entries; ++i) {
       const std::u16string n = bg::FormatWide(u"%d", i);
       History()->Add(u"bob", i % 2, (u"line " + n).c_str());

@@ -38,6 +38,7 @@ void Save(const std::string& target, const std::string& name, const std::vector<
       {"image_bmp", "framework"}, {"image_png", "framework"}, {"image_jpeg", "framework"}, {"wave", "framework"},
       {"ogg", "framework"},       {"registry", "platform"},   {"smiley", "controls"},
       {"voice_message", "online"},
+      {"chat_relay", "online"},
   };
   std::string folder;
   for (const auto& [t, f] : folders) {
@@ -63,6 +64,17 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v & 0xFFFF);
   Put16(out, v >> 16);
 }
+// A choices byte, then each part as one length byte and its bytes (at most 255).
+std::vector<uint8_t> Parts(uint8_t choices, std::initializer_list<std::string> parts) {
+  std::vector<uint8_t> out{choices};
+  for (const std::string& part : parts) {
+    const size_t length = part.size() < 255 ? part.size() : 255;
+    out.push_back(static_cast<uint8_t>(length));
+    out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(length));
+  }
+  return out;
+}
+
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 // ---- BMP: 4 x 3 pictures in each depth the reader knows ----
@@ -418,5 +430,12 @@ int main(int argc, char** argv) {
   Save("image_png", "text-chunk-of-2-gb.png", hugeText, "repro");
   Save("smiley", "chat.txt", Utf16(u"hi :) how are you :-P <3 8) ;):("));
   Save("smiley", "prefixes.txt", Utf16(u":-):-:(:'(:'::D:P:"));
+  // Chat relays: a choices byte, then the parts (sender seat, relay code, colour, name, text).
+  Save("chat_relay", "plain.bin", Parts(0x05, {"2", "1", "1", "bob", "hello (y) :)"}));
+  Save("chat_relay", "chat-off.bin", Parts(0x00, {"2", "1", "1", "bob", "dropped"}));
+  Save("chat_relay", "long-name-and-text.bin", Parts(0x05, {"2", "1", "0", std::string(200, 'n'), std::string(250, 't')}));
+  Save("chat_relay", "code-page-bytes.bin", Parts(0x07, {"2", "1", "1", "\x80\x9f\xe9", "\x80\x81\x9f (i)8o|+o("}));
+  Save("chat_relay", "parts-missing.bin", Parts(0x03, {"2", "1", "1"}));
+  Save("chat_relay", "avatar-index.bin", Parts(0x01, {"2", "2", "7"}));
   return 0;
 }
