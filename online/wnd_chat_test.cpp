@@ -155,7 +155,17 @@ TEST_F(WndChatTest, TheLogShowsTheLastTwentyEntriesNewestInView) {
                                                                                 : WndChat::kOwnColour);
                // The newest line is on the last row shown.
                EXPECT_EQ(log->GetTopIndex(), std::max(0, log->GetCount() - log->GetRows()));
-               if (c.entries == 25) Snapshot("chat_long_log");
+               if (c.entries != 25) return;
+               Snapshot("chat_long_log");
+               // With the keyboard open the short log shows the newest lines.
+               Tap(Chat()->GetComponent(WndChat::IDC_EDIT));
+               AppShapeRichTextListBox* shortLog = Chat()->VisibleLog();
+               EXPECT_EQ(shortLog->GetId(), WndChat::IDC_SHORT_LOG);
+               EXPECT_EQ(shortLog->GetCount(), 20);
+               EXPECT_EQ(shortLog->GetTopIndex(), shortLog->GetCount() - shortLog->GetRows());
+             },
+             [&] {
+               if (c.entries == 25) Snapshot("chat_long_log_keyboard");
              },
              [&] { Tap(Chat()->GetComponent(WndChat::IDC_BACK)); }});
   }
@@ -262,7 +272,7 @@ TEST_F(WndChatTest, TheKeyboardMovesTheEditAndSwitchesTheLog) {
              Type(u"hey");
              EXPECT_EQ(chat->GetText(), u"hey");
            },
-           [&] { Snapshot("chat_short_log_keyboard"); },
+           [&] { Snapshot("chat_short_log"); },
            [&] {
              WndChat* chat = Chat();
              Tap(chat->GetComponent(WndChat::IDC_KEYBOARD_CLOSE));
