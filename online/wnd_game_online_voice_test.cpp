@@ -66,16 +66,6 @@ void Put32(std::vector<BYTE>& image, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-// "s:hh" as hundredths of a second.
-int Hundredths(const std::u16string& text) {
-  const size_t colon = text.find(u':');
-  if (colon == std::u16string::npos) return -1;
-  int seconds = 0, hundredths = 0;
-  for (size_t i = 0; i < colon; ++i) seconds = seconds * 10 + (text[i] - u'0');
-  for (size_t i = colon + 1; i < text.size(); ++i) hundredths = hundredths * 10 + (text[i] - u'0');
-  return seconds * 100 + hundredths;
-}
-
 // The avatar store's bytes (empty when there is none).
 std::vector<char> AvatarStore() {
   std::vector<char> bytes;
@@ -200,7 +190,7 @@ TEST_F(WndGameOnlineVoiceTest, PushToTalkRecordsPlaysAndSends) {
        }},
       {[&](Dialog*) { return bg::clock::Now() >= mark + 1500; },
        [&](Dialog* d) {
-         EXPECT_NEAR(Hundredths(d->GetTimeText()), 150, 1);
+         EXPECT_EQ(d->GetTimeText(), u"1:50");
          Snapshot("push_to_talk_playing");
        }},
       {[](Dialog* d) { return d->GetPlayerState() == Lum::Wave::LuWaveOut::kClosed; },

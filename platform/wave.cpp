@@ -661,7 +661,16 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {
   } else {
     bytes = SilentPlayedBytes(*s, bg::clock::Now());
   }
-  if (time->wType == TIME_MS) {
+  if (time->wType == TIME_MS && !s->desktop) {
+    // The time played, as a device counts its samples (the bytes round down to whole bytes).
+    uint64_t avg = f.nAvgBytesPerSec;
+    uint64_t ms = s->queuedBytes * 1000 / avg;
+    if (!s->queue.empty()) {
+      ms = s->originBytes * 1000 / avg +
+           std::min<uint64_t>(bg::clock::Now() - s->originMs, (s->queuedBytes - s->originBytes) * 1000 / avg);
+    }
+    time->u.ms = static_cast<DWORD>(ms);
+  } else if (time->wType == TIME_MS) {
     time->u.ms = static_cast<DWORD>(bytes * 1000 / f.nAvgBytesPerSec);
   } else if (time->wType == TIME_SAMPLES && f.wFormatTag == WAVE_FORMAT_PCM) {
     time->u.sample = static_cast<DWORD>(bytes / f.nBlockAlign);
