@@ -3,7 +3,12 @@
 
 #include "app/k7_app.h"
 #include "app/k7_test_control.h"
+#include "app/wnd_game.h"
+#include "controls/app_rich_edit.h"
+#include "controls/app_shape_rich_text_list_box.h"
 #include "framework/lum_component.h"
+#include "online/chat_history.h"
+#include "online/wnd_chat.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
 #include "online/wnd_push_to_talk.h"
@@ -30,6 +35,56 @@ std::string Tables(const WndJoin& lobby) {
   return text;
 }
 
+// Lines of chat fields are separated by the unit separator (0x1F).
+constexpr char kLineSeparator = '\x1f';
+
+// The pictures (not characters) of a rich text.
+int Pictures(Lum::Gdi::Glyph::AppGlyphString& glyphs) {
+  int count = 0;
+  for (Lum::POSITION p = glyphs.GetHeadPosition(); p; p = glyphs.GetNext(p))
+    count += glyphs.GetGlyphKind(p) != Lum::Gdi::Glyph::AppGlyphString::kChar ? 1 : 0;
+  return count;
+}
+
+// The table's chat line, the chat history ("seat:name>text" per entry) and, with the chat screen
+// open, its log, its pictures and the text being typed.
+void ReportChat(K7App* app, WndGame* table, K7TestControl::Fields* fields) {
+  if (auto* line = dynamic_cast<Lum::AppRichEdit*>(table->GetComponent(IDC_GB_STATUS))) {
+    std::u16string text;
+    line->GetText(&text);
+    fields->emplace_back("chatline", bg::ToUtf8(text));
+    fields->emplace_back("chatlinepictures", std::to_string(Pictures(line->GetGlyphs())));
+  }
+  if (const auto* history = dynamic_cast<const ChatHistory*>(app->GetChatHistory())) {
+    std::string chats;
+    for (int i = 0; i < history->GetCount(); ++i) {
+      const ChatEntry* entry = history->GetAt(i);
+      if (i) chats += kLineSeparator;
+      chats += std::to_string(entry->seat) + ":" + bg::ToUtf8(entry->name) + ">" + bg::ToUtf8(entry->text);
+    }
+    fields->emplace_back("chats", chats);
+  }
+  WndChat* chat = nullptr;
+  for (LumCompositor* s = app->GetActiveScreen(); s != nullptr && chat == nullptr; s = s->GetModalChild())
+    chat = dynamic_cast<WndChat*>(s);
+  if (chat == nullptr) return;
+  AppShapeRichTextListBox* log = chat->VisibleLog();
+  std::string lines;
+  int pictures = 0;
+  for (int i = 0; i < log->GetCount(); ++i) {
+    AppRichTextListBoxItem* item = log->GetItem(i);
+    WCHAR text[WndChat::kLogLineMax + 1] = {};
+    log->GetItemPlainText(item, text, WndChat::kLogLineMax + 1);
+    if (i) lines += kLineSeparator;
+    lines += bg::ToUtf8(text);
+    pictures += Pictures(*item);
+  }
+  fields->emplace_back("chatlog", lines);
+  fields->emplace_back("chatlogpictures", std::to_string(pictures));
+  fields->emplace_back("chattext", bg::ToUtf8(chat->GetText()));
+  fields->emplace_back("chatsend", chat->GetComponent(WndChat::IDC_SEND)->IsDisabled() ? "0" : "1");
+}
+
 void Report(K7TestControl::Fields* fields) {
   K7App* app = K7App::GetApp();
   if (app == nullptr) return;
@@ -47,6 +102,7 @@ void Report(K7TestControl::Fields* fields) {
     if (LumComponent* talk = table->GetComponent(WndGameOnline::IDC_TALK)) {
       fields->emplace_back("talk", std::string(talk->IsVisible() ? "1" : "0") + "," + (talk->IsDisabled() ? "0" : "1"));
     }
+    ReportChat(app, table, fields);
   }
   if (auto* talk = dynamic_cast<WndPushToTalk*>(GetTopmostScreen())) {
     fields->emplace_back("ptttime", bg::ToUtf8(talk->GetTimeText()));

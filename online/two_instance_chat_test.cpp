@@ -1,0 +1,183 @@
+// Chat between two Backgammon programs through the real club server: A types text, adds a
+// smiley from the picker and a phrase from the phrase picker and sends it; B's chat line,
+// history and chat log show it with the smiley as a picture, and A holds the line once.
+#include "online/testing/game_instance.h"
+#include "server/testing/club_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using online_test::GameInstance;
+using online_test::InstanceState;
+
+// Component ids of the screens the test taps.
+constexpr int kMenuPlayOnline = 8;
+constexpr int kLoginGuest = 3;
+constexpr int kLobbyCreate = 9, kLobbyRefresh = 10, kCreateDone = 90;
+constexpr int kRow0 = 120, kRowJoin2 = 124;
+constexpr int kIdOk = 1;
+constexpr int kChatZone = 105;
+constexpr int kChatEdit = 8, kChatSend = 10, kChatBack = 14, kChatSmiles = 11, kChatMyTexts = 12;
+constexpr int kPickerList = 2;
+
+bool SelfEndingBox(const InstanceState& s) {
+  return s.BoxHas("Please  wait") || s.BoxHas("joined the table") || s.BoxHas("Successfully");
+}
+
+void ToLobby(GameInstance& instance) {
+  InstanceState state;
+  ASSERT_TRUE(instance.WaitFor([](const InstanceState& s) { return s.Is("screen", "WndJoin") && !SelfEndingBox(s); },
+                               20000, &state))
+      << state.Brief();
+  if (state.Is("top", "K7MessageBox")) {
+    ASSERT_TRUE(instance.AnswerBox(kIdOk)) << state.Brief();
+  }
+  ASSERT_TRUE(instance.WaitScreen("WndJoin", 10000, &state)) << state.Brief();
+}
+
+void SignInAsGuest(GameInstance& instance) {
+  InstanceState state;
+  ASSERT_TRUE(instance.WaitScreen("WndMainMenu", 20000, &state)) << state.Brief();
+  ASSERT_TRUE(instance.TapComponent({kMenuPlayOnline}));
+  ASSERT_TRUE(instance.WaitScreen("WndLogin", 10000, &state)) << state.Brief();
+  ASSERT_TRUE(instance.TapComponent({kLoginGuest}));
+  ToLobby(instance);
+}
+
+// The lines of a chat field (separated by 0x1F).
+std::vector<std::string> Lines(const InstanceState& state, const std::string& key) {
+  std::vector<std::string> lines;
+  std::istringstream in(state.Get(key));
+  for (std::string line; std::getline(in, line, '\x1f');) lines.push_back(line);
+  return lines;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : lines) n += l == line;
+  return n;
+}
+
+// A tap a few pixels inside the top left corner of the topmost screen's component: the first
+// cell of a list.
+bool TapFirstItem(GameInstance& instance, int id) {
+  std::istringstream rect(instance.Request("rect " + std::to_string(id)));
+  std::string ok;
+  int left = 0, top = 0;
+  rect >> ok >> left >> top;
+  return ok == "ok" && instance.Tap(left + 8, top + 8);
+}
+
+class TwoInstanceChatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bg-club-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_clubData = pattern;
+    ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
+  }
+  void TearDown() override {
+    m_club.Stop();
+    std::error_code ignored;
+    if (HasFailure()) {
+      std::fprintf(stderr, "club data kept in %s\n", m_clubData.c_str());
+    } else {
+      std::filesystem::remove_all(m_clubData, ignored);
+    }
+  }
+
+  club_test::ClubProcess m_club;
+  std::string m_clubData;
+};
+
+TEST_F(TwoInstanceChatTest, TextSmileyAndPhraseSeenOnTheOtherSideOnce) {
+  GameInstance a(BACKGAMMON_PATH, "a", m_club.Port());
+  GameInstance b(BACKGAMMON_PATH, "b", m_club.Port());
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  SignInAsGuest(a);
+  SignInAsGuest(b);
+
+  // A makes a table; B joins it.
+  InstanceState state;
+  ASSERT_TRUE(a.TapComponent({kLobbyCreate}));
+  ASSERT_TRUE(a.TapComponent({kCreateDone}));
+  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndGameOnline"); }, 20000, &state))
+      << state.Brief();
+  ASSERT_TRUE(b.TapComponent({kLobbyRefresh}));
+  ToLobby(b);
+  ASSERT_TRUE(b.TapComponent({kRow0, kRowJoin2}));
+  for (GameInstance* instance : {&b, &a}) {
+    ASSERT_TRUE(instance->WaitFor(
+        [](const InstanceState& s) { return s.Is("top", "WndGameOnline") && s.Int("status") == 3; }, 20000, &state))
+        << state.Brief();
+  }
+
+  // A: the chat from the chat line, typed text, the first smiley, the first phrase, SEND.
+  ASSERT_TRUE(a.TapComponent({kChatZone}));
+  ASSERT_TRUE(a.WaitScreen("WndChat", 10000, &state)) << state.Brief();
+  ASSERT_TRUE(a.TapComponent({kChatEdit}));
+  ASSERT_TRUE(a.Type("gl"));
+  ASSERT_TRUE(a.TapComponent({kChatSmiles}));
+  ASSERT_TRUE(a.WaitScreen("WndPredefSmiles", 10000, &state)) << state.Brief();
+  ASSERT_TRUE(TapFirstItem(a, kPickerList));
+  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndChat") && s.Is("chattext", "gl:)"); },
+                        10000, &state))
+      << state.Get("chattext");
+  ASSERT_TRUE(a.TapComponent({kChatMyTexts}));
+  ASSERT_TRUE(a.WaitScreen("WndMyText", 10000, &state)) << state.Brief();
+  ASSERT_TRUE(TapFirstItem(a, kPickerList));
+  ASSERT_TRUE(a.WaitFor(
+      [](const InstanceState& s) { return s.Is("top", "WndChat") && s.Is("chattext", "gl:)Hello") && s.Is("chatsend", "1"); },
+      10000, &state))
+      << state.Get("chattext") << " send " << state.Get("chatsend");
+  ASSERT_TRUE(a.TapComponent({kChatSend}));
+  const std::string text = "gl:)Hello";
+  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("chattext", ""); }, 10000, &state));
+  EXPECT_EQ(Count(Lines(state, "chatlog"), "Guest >" + text), 1) << state.Get("chatlog");
+  EXPECT_EQ(state.Get("chatlogpictures"), "1");
+
+  // B: the chat line, the history and, in its chat screen, the log show it with the picture.
+  // The sender's name on B is its account name, as the server puts it.
+  auto received = [&](const InstanceState& s) {
+    for (const std::string& line : Lines(s, "chats"))
+      if (line.rfind("1:", 0) == 0 && line.size() > text.size() && line.substr(line.size() - text.size() - 1) == ">" + text)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(b.WaitFor(received, 20000, &state)) << state.Get("chats");
+  const std::string shownName = state.Get("chatline").substr(0, state.Get("chatline").find('>'));
+  EXPECT_EQ(state.Get("chatline"), shownName + "> " + text);
+  EXPECT_EQ(state.Get("chatlinepictures"), "1");
+  EXPECT_EQ(Count(Lines(state, "chats"), "1:" + shownName + ">" + text), 1);
+  ASSERT_TRUE(b.TapComponent({kChatZone}));
+  ASSERT_TRUE(b.WaitScreen("WndChat", 10000, &state)) << state.Brief();
+  EXPECT_EQ(Count(Lines(state, "chatlog"), shownName + " >" + text), 1) << state.Get("chatlog");
+  EXPECT_EQ(state.Get("chatlogpictures"), "1");
+  b.SavePng("chat_received", BG_SCREENSHOT_DIR);
+
+  // B answers; once A has it, A's own line is still there once: nothing came back to A.
+  ASSERT_TRUE(b.TapComponent({kChatEdit}));
+  ASSERT_TRUE(b.Type("ty (y)"));
+  ASSERT_TRUE(b.TapComponent({kChatSend}));
+  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Get("chatlog").find("ty (y)") != std::string::npos; },
+                        20000, &state))
+      << state.Get("chatlog");
+  EXPECT_EQ(state.Get("chatlogpictures"), "2");
+  EXPECT_EQ(Count(Lines(state, "chats"), "0:Guest>" + text), 1) << state.Get("chats");
+  EXPECT_EQ(Count(Lines(state, "chatlog"), "Guest >" + text), 1) << state.Get("chatlog");
+  a.SavePng("chat_sender", BG_SCREENSHOT_DIR);
+  ASSERT_TRUE(a.TapComponent({kChatBack}));
+  ASSERT_TRUE(b.TapComponent({kChatBack}));
+  ASSERT_TRUE(a.WaitScreen("WndGameOnline", 10000, &state)) << state.Brief();
+  ASSERT_TRUE(b.WaitScreen("WndGameOnline", 10000, &state)) << state.Brief();
+}
+
+}  // namespace
