@@ -7,6 +7,7 @@
 #include "controls/app_button_scroll.h"
 #include "controls/app_check_box.h"
 #include "controls/app_radio_button.h"
+#include "controls/app_volume_slider.h"
 #include "framework/app_button.h"
 #include "framework/app_image.h"
 #include "framework/app_text.h"
@@ -177,9 +178,6 @@ void WndJoin::Build() {
   if (m_panelBackground != nullptr) m_panelBackground->SetTransparentColor(ShellUi::Colour(skin, "wndJoinBoxTop"));
   BuildFilterPanel();
   BuildCreatePanel();
-  if (K7Options* options = ShellUi::Options()) m_createStakeMaximum = std::min(200, options->GetBalance());
-  m_createStake = std::min(m_createStake, m_createStakeMaximum);
-  SetStakeText(m_createStakeText, m_createStake);
   ShowFilterLayers(false);
   ShowCreateLayers(false);
   ShowOnlineCount();
@@ -189,8 +187,49 @@ void WndJoin::SetStakeText(AppText* text, int stake) {
   if (text != nullptr) text->SetText(Wide(Number(stake)).c_str());
 }
 
-// The stake arrows step the stake by one between 0 and the maximum and show it above them;
-// they repeat every 200 ms while held.
+// A stake slider from its skin entries (bar, thumb, level), 0 to `maximum`, step 1.
+AppVolumeSlider* WndJoin::AddStakeSlider(int layer, int id, const char* prefix, int maximum, int value,
+                                         LumNotifyHandler handler) {
+  LumSkin* skin = ShellUi::MainSkin();
+  const std::string bar = std::string(prefix) + "Slider";
+  const std::string thumb = bar + "Thumb";
+  const std::string level = bar + "New";
+  const POINT at = ShellUi::Position(skin, bar.c_str());
+  const SIZE size = ShellUi::ImageSize(skin, bar.c_str());
+  auto* slider = new AppVolumeSlider(id, at.x, at.y, size.cx, size.cy, this);
+  slider->SetImages(ShellUi::Image(skin, bar.c_str()), ShellUi::Image(skin, thumb.c_str()));
+  slider->SetPressedImages(ShellUi::Image(skin, bar.c_str()), ShellUi::Image(skin, thumb.c_str()));
+  slider->SetLevelImage(ShellUi::Image(skin, level.c_str()));
+  slider->SetFocusLevelImage(ShellUi::Image(skin, level.c_str()));
+  slider->SetTransparentColor(ShellUi::Colour(skin, thumb.c_str()));
+  slider->SetMinimum(0);
+  slider->SetMaximum(maximum);
+  slider->SetValue(std::clamp(value, 0, maximum));
+  slider->SetStep(1);
+  slider->SetMargins(3, 2);
+  slider->SetDisabledThumbVisible(false);
+  slider->SetHandler(this, handler);
+  AddComponent(layer, slider);
+  return slider;
+}
+
+// The value text directly above a slider, as wide and as high as it.
+AppText* WndJoin::AddStakeText(int layer, int id, AppVolumeSlider* slider) {
+  const RECT* r = slider->GetRect();
+  return ShellUi::AddText(this, layer, id, r->left, r->top - slider->GetHeight(), slider->GetWidth(),
+                          slider->GetHeight(), "SmallAvatar", kCentred, u"");
+}
+
+// An arrow beside a stake slider moves it as the Left or Right key does (the slider plays the
+// click and reports its new value); the arrows repeat every 200 ms while held.
+void WndJoin::StepSlider(AppVolumeSlider* slider, bool right) {
+  if (slider == nullptr) return;
+  int handled = 0;
+  const WPARAM key = right ? VK_RIGHT : VK_LEFT;
+  slider->SendMessage(WM_KEYDOWN, key, 0, &handled);
+  slider->SendMessage(WM_KEYUP, key, 0, &handled);
+}
+
 void WndJoin::BuildFilterPanel() {
   auto handler = kHandler<&Self::OnFilterPanelCommand>;
   struct Entry {
@@ -216,14 +255,8 @@ void WndJoin::BuildFilterPanel() {
     box->SetChecked(m_filter[i] != 0);
     box->SetHandler(this, handler);
   }
-  LumSkin* skin = ShellUi::MainSkin();
-  const POINT slider = ShellUi::Position(skin, "wndJoinFilterStakeSlider");
-  const SIZE sliderSize = ShellUi::ImageSize(skin, "wndJoinFilterStakeSlider");
-  if (AppImage* bar = ShellUi::AddImage(this, 16, 84, skin, "wndJoinFilterStakeSlider", slider.x, slider.y)) {
-    bar->SetTransparentColor(ShellUi::Colour(skin, "wndJoinFilterStakeSlider"));
-  }
-  m_filterStakeText = ShellUi::AddText(this, 16, IDC_FILTER_STAKE_TEXT, slider.x, slider.y - sliderSize.cy, sliderSize.cx,
-                                       sliderSize.cy, "SmallAvatar", kCentred, u"");
+  m_filterSlider = AddStakeSlider(16, IDC_FILTER_STAKE_SLIDER, "wndJoinFilterStake", 200, m_filterStake, handler);
+  m_filterStakeText = AddStakeText(16, IDC_FILTER_STAKE_TEXT, m_filterSlider);
   SetStakeText(m_filterStakeText, m_filterStake);
   AddPanelControl<AppButtonScroll>(this, 16, IDC_FILTER_STAKE_LEFT, "wndJoinFilterStakeLeft",
                                    "wndJoinFilterStakeLeftPushed", nullptr, nullptr)
@@ -284,14 +317,13 @@ void WndJoin::BuildCreatePanel() {
   m_pointsUp->SetVisible(match);
   m_pointsText->SetVisible(match);
 
-  LumSkin* skin = ShellUi::MainSkin();
-  const POINT slider = ShellUi::Position(skin, "wndJoinCreateStakeSlider");
-  const SIZE sliderSize = ShellUi::ImageSize(skin, "wndJoinCreateStakeSlider");
-  if (AppImage* bar = ShellUi::AddImage(this, 20, 101, skin, "wndJoinCreateStakeSlider", slider.x, slider.y)) {
-    bar->SetTransparentColor(ShellUi::Colour(skin, "wndJoinCreateStakeSlider"));
-  }
-  m_createStakeText = ShellUi::AddText(this, 20, IDC_CREATE_STAKE_TEXT, slider.x, slider.y - sliderSize.cy, sliderSize.cx,
-                                       sliderSize.cy, "SmallAvatar", kCentred, u"");
+  // The maximum is the balance when that is below 200, fixed for the lobby's life.
+  if (K7Options* options = ShellUi::Options()) m_createStakeMaximum = std::clamp(options->GetBalance(), 0, 200);
+  m_createStake = std::clamp(m_createStake, 0, m_createStakeMaximum);
+  m_createSlider =
+      AddStakeSlider(20, IDC_CREATE_STAKE_SLIDER, "wndJoinCreateStake", m_createStakeMaximum, m_createStake, handler);
+  m_createStakeText = AddStakeText(20, IDC_CREATE_STAKE_TEXT, m_createSlider);
+  SetStakeText(m_createStakeText, m_createStake);
   AddPanelControl<AppButtonScroll>(this, 20, IDC_CREATE_STAKE_LEFT, "wndJoinCreateStakeLeft",
                                    "wndJoinCreateStakeLeftPushed", nullptr, nullptr)
       ->SetHandler(this, handler);
@@ -806,8 +838,10 @@ int WndJoin::OnFilterPanelCommand(LumApp* app, LumComponent* component, int code
     }
     case IDC_FILTER_STAKE_LEFT:
     case IDC_FILTER_STAKE_RIGHT:
-      ShellUi::PlayClick();
-      m_filterStake = std::clamp(m_filterStake + (id == IDC_FILTER_STAKE_LEFT ? -1 : 1), 0, 200);
+      StepSlider(m_filterSlider, id == IDC_FILTER_STAKE_RIGHT);
+      return 1;
+    case IDC_FILTER_STAKE_SLIDER:
+      m_filterStake = m_filterSlider->GetValue();
       SetStakeText(m_filterStakeText, m_filterStake);
       PaintPanel(kFilterPanel);
       return 1;
@@ -888,8 +922,10 @@ int WndJoin::OnCreatePanelCommand(LumApp* app, LumComponent* component, int code
       break;
     case IDC_CREATE_STAKE_LEFT:
     case IDC_CREATE_STAKE_RIGHT:
-      ShellUi::PlayClick();
-      m_createStake = std::clamp(m_createStake + (id == IDC_CREATE_STAKE_LEFT ? -1 : 1), 0, m_createStakeMaximum);
+      StepSlider(m_createSlider, id == IDC_CREATE_STAKE_RIGHT);
+      return 1;
+    case IDC_CREATE_STAKE_SLIDER:
+      m_createStake = m_createSlider->GetValue();
       SetStakeText(m_createStakeText, m_createStake);
       break;
     default:
@@ -899,9 +935,27 @@ int WndJoin::OnCreatePanelCommand(LumApp* app, LumComponent* component, int code
   return 1;
 }
 
+// Repaints the open panel in place: its background, then its controls, in one clip bracket.
 void WndJoin::PaintPanel(int which) {
-  (void)which;
-  Redraw();
+  static constexpr int kFilterOrder[] = {IDC_PANEL_BACKGROUND, 70, 71, 72, 79, 80, 81, 82, 84, 83, 85, 86, 89, 87, 88};
+  static constexpr int kCreateOrder[] = {IDC_PANEL_BACKGROUND, 90, 91, 92, 93, 94, 95, 96, 97, 98,
+                                         99, 101, 100, 102, 103, 106, 104, 105};
+  Lum::LumPainter* painter = Lum::GetAppPainter();
+  if (m_leaving || ShellUi::App() == nullptr || painter == nullptr || !IsVisible()) return;
+  if (m_panelBackground == nullptr || !m_panelBackground->IsVisible()) return;
+  painter->PushClip(nullptr, nullptr);
+  auto paint = [&](const auto& order) {
+    for (int id : order) {
+      LumComponent* control = GetComponent(id);
+      if (control != nullptr && control->IsVisible()) control->Draw(painter);
+    }
+  };
+  if (which == kFilterPanel) {
+    paint(kFilterOrder);
+  } else {
+    paint(kCreateOrder);
+  }
+  painter->PopClip(nullptr);
 }
 
 // ---- The login's hook ------------------------------------------------------------------------------------

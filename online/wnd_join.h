@@ -3,6 +3,7 @@
 
 #include "app/k7_message_box.h"
 #include "app/wnd_compositor.h"
+#include "framework/lum_component.h"
 #include "online/table_record.h"
 
 #include <memory>
@@ -13,6 +14,7 @@ class AppButton;
 class AppCheckBox;
 class AppImage;
 class AppText;
+class AppVolumeSlider;
 class ListObjects;
 class WndTableLine;
 
@@ -58,6 +60,7 @@ class WndJoin : public WndCompositor {
     IDC_FILTER_NORMAL = 81,
     IDC_FILTER_FAST = 82,
     IDC_FILTER_STAKE_TEXT = 83,
+    IDC_FILTER_STAKE_SLIDER = 84,
     IDC_FILTER_STAKE_LEFT = 85,
     IDC_FILTER_STAKE_RIGHT = 86,
     IDC_CREATE_DONE = 90,
@@ -71,6 +74,7 @@ class WndJoin : public WndCompositor {
     IDC_CREATE_NORMAL = 98,
     IDC_CREATE_FAST = 99,
     IDC_CREATE_STAKE_TEXT = 100,
+    IDC_CREATE_STAKE_SLIDER = 101,
     IDC_CREATE_STAKE_LEFT = 102,
     IDC_CREATE_STAKE_RIGHT = 103,
   };
@@ -160,6 +164,10 @@ class WndJoin : public WndCompositor {
   void Redraw();
   void SetPoints(int points);
   void SetStakeText(AppText* text, int stake);
+  AppVolumeSlider* AddStakeSlider(int layer, int id, const char* prefix, int maximum, int value,
+                                  LumNotifyHandler handler);
+  AppText* AddStakeText(int layer, int id, AppVolumeSlider* slider);
+  static void StepSlider(AppVolumeSlider* slider, bool right);
 
   std::vector<TableRecord> m_tables;
   int m_scrollIndex = 0;
@@ -177,6 +185,8 @@ class WndJoin : public WndCompositor {
   AppText* m_online = nullptr;
   AppImage* m_panelBackground = nullptr;
   AppText* m_filterStakeText = nullptr;
+  AppVolumeSlider* m_filterSlider = nullptr;
+  AppVolumeSlider* m_createSlider = nullptr;
   AppText* m_createStakeText = nullptr;
   AppText* m_pointsText = nullptr;
   AppButton* m_pointsDown = nullptr;

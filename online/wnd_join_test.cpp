@@ -6,7 +6,9 @@
 #include "engine/board.h"
 #include "engine/game.h"
 #include "engine/player.h"
+#include "controls/app_volume_slider.h"
 #include "framework/app_button.h"
+#include "framework/app_text.h"
 #include "online/club_codes.h"
 #include "online/testing/online_screen_test.h"
 #include "online/wnd_game_online.h"
@@ -140,7 +142,10 @@ TEST_F(WndJoinTest, ListKeepsTablesWithPeopleAndPages) {
   Tap(lobby->GetComponent(WndJoin::IDC_CREATE));
   Pump();
   ASSERT_TRUE(lobby->GetComponent(WndJoin::IDC_CREATE_DONE)->IsVisible());
-  Snapshot("lobby_create_panel");
+  Tap(lobby->GetComponent(WndJoin::IDC_CREATE_MATCH));
+  for (int i = 0; i < 40; ++i)
+    lobby->OnCreatePanelCommand(&App(), lobby->GetComponent(WndJoin::IDC_CREATE_STAKE_RIGHT), LUMN_CLICKED);
+  Snapshot("lobby_create_panel");  // the stake of 50 as the panel's own repaint left it
 }
 
 TEST_F(WndJoinTest, CountOnlyReplyShowsNoTableBox) {
@@ -274,6 +279,64 @@ TEST_F(WndJoinTest, CreatePointsStayInRangeAndStakeFollowsBalance) {
   for (int i = 0; i < 300; ++i)
     lobby.OnCreatePanelCommand(&App(), lobby.GetComponent(WndJoin::IDC_CREATE_STAKE_RIGHT), LUMN_CLICKED);
   EXPECT_EQ(lobby.m_createStake, 150);
+}
+
+// The stake sliders: the create maximum is the balance below 200; the arrows and the pen move the
+// slider, its text and the stake that goes out.
+TEST_F(WndJoinTest, StakeSlidersFollowTheBalanceArrowsAndPen) {
+  struct Case {
+    int balance, maximum, stake;
+  } cases[] = {{150, 150, 10}, {250, 200, 10}, {200, 200, 10}, {5, 100, 10}};  // the balance never falls below 100
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.balance);
+    App().GetOptions()->SetBalance(c.balance);
+    WndJoin lobby;
+    auto* slider = dynamic_cast<AppVolumeSlider*>(lobby.GetComponent(WndJoin::IDC_CREATE_STAKE_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetMaximum(), c.maximum);
+    EXPECT_EQ(slider->GetValue(), c.stake);
+    EXPECT_EQ(lobby.m_createStake, c.stake);
+  }
+  App().GetOptions()->SetBalance(150);
+  WndJoin lobby;
+  auto* create = dynamic_cast<AppVolumeSlider*>(lobby.GetComponent(WndJoin::IDC_CREATE_STAKE_SLIDER));
+  auto* filter = dynamic_cast<AppVolumeSlider*>(lobby.GetComponent(WndJoin::IDC_FILTER_STAKE_SLIDER));
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->GetMaximum(), 200);
+  EXPECT_EQ(filter->GetValue(), 200);
+  auto text = [&](int id) { return dynamic_cast<AppText*>(lobby.GetComponent(id))->GetText(); };
+  auto press = [&](int id, int times, bool filterPanel) {
+    for (int i = 0; i < times; ++i) {
+      LumComponent* arrow = lobby.GetComponent(id);
+      if (filterPanel) {
+        lobby.OnFilterPanelCommand(&App(), arrow, LUMN_CLICKED);
+      } else {
+        lobby.OnCreatePanelCommand(&App(), arrow, LUMN_CLICKED);
+      }
+    }
+  };
+  press(WndJoin::IDC_CREATE_STAKE_LEFT, 3, false);
+  EXPECT_EQ(lobby.m_createStake, 7);
+  EXPECT_EQ(create->GetValue(), 7);
+  EXPECT_EQ(text(WndJoin::IDC_CREATE_STAKE_TEXT), u"7");
+  press(WndJoin::IDC_CREATE_STAKE_LEFT, 20, false);
+  EXPECT_EQ(lobby.m_createStake, 0);
+  press(WndJoin::IDC_CREATE_STAKE_RIGHT, 300, false);
+  EXPECT_EQ(lobby.m_createStake, 150);
+  press(WndJoin::IDC_FILTER_STAKE_RIGHT, 1, true);
+  EXPECT_EQ(lobby.m_filterStake, 200);
+  press(WndJoin::IDC_FILTER_STAKE_LEFT, 2, true);
+  EXPECT_EQ(lobby.m_filterStake, 198);
+  EXPECT_EQ(text(WndJoin::IDC_FILTER_STAKE_TEXT), u"198");
+  // A tap at the left end of the track takes the minimum.
+  const RECT* r = create->GetRect();
+  const LPARAM left = MAKELPARAM(r->left + 1, r->top + create->GetHeight() / 2);
+  int handled = 0;
+  create->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, left, &handled);
+  create->SendMessage(WM_LBUTTONUP, 0, left, &handled);
+  EXPECT_EQ(lobby.m_createStake, 0);
+  EXPECT_EQ(text(WndJoin::IDC_CREATE_STAKE_TEXT), u"0");
+  EXPECT_EQ(lobby.FilterParts().back(), "198");
 }
 
 TEST_F(WndJoinTest, LostConnectionWhileIdleDropsClientAndLobby) {
