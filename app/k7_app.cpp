@@ -82,6 +82,16 @@ WndCompositor* K7App::CreateAvatarDownloadScreen(WndCompositor* owner) {
   return s_avatarDownloadMaker != nullptr ? s_avatarDownloadMaker(owner) : nullptr;
 }
 
+static K7App::OwnedScreenMaker s_tableInfoMaker = nullptr;
+
+void K7App::SetTableInfoMaker(OwnedScreenMaker maker) {
+  s_tableInfoMaker = maker;
+}
+
+WndCompositor* K7App::CreateTableInfo(WndCompositor* owner) {
+  return s_tableInfoMaker != nullptr ? s_tableInfoMaker(owner) : nullptr;
+}
+
 void K7App::GetSettings(LumSettings* settings, LumVersionInfo* version) {
   HINSTANCE instance = GetInstance();
   if (LoadStringW(instance, 1, g_title, 128) == 0) wcscpy(g_title, u"Backgammon");

@@ -59,6 +59,10 @@ class K7App : public LumApp, public IGameHost, public IShellNotifier, public IEl
   using OwnedScreenMaker = WndCompositor* (*)(WndCompositor* owner);
   static void SetAvatarDownloadMaker(OwnedScreenMaker maker);
   static WndCompositor* CreateAvatarDownloadScreen(WndCompositor* owner);
+  // The table information popup over its owner (the device game's TABLE INFO), made the same
+  // way; the caller runs it modally and deletes it. Null when none is registered.
+  static void SetTableInfoMaker(OwnedScreenMaker maker);
+  static WndCompositor* CreateTableInfo(WndCompositor* owner);
 
   void GetSettings(LumSettings* settings, LumVersionInfo* version) override;
   int InitInstance(LumDisplayProperties* display) override;

@@ -177,16 +177,23 @@ int WndGameStandalone::OnMenuCommand(LumApp*, LumComponent*, int code) {
       UpdateBotFace(0);
       break;
     }
-    case IDC_MENU_TABLE_INFO:
-      // The table information screen is one of online play.
+    case IDC_MENU_TABLE_INFO: {
       CloseToolbars(1, 0, 0);
+      // The popup comes from the online code, which registers its maker at the start.
+      if (std::unique_ptr<WndCompositor> info{K7App::CreateTableInfo(this)}) info->RunModal();
+      UpdateCheckers(0);
+      UpdateBotFace(0);
+      Repaint();
       break;
+    }
     case IDC_MENU_PLAYERS_INFO: {
       CloseToolbars(1, 0, 0);
       {
         WndPlayerInfo info(this);
         info.RunModal();
       }
+      UpdateCheckers(0);
+      UpdateBotFace(0);
       Repaint();
       break;
     }

@@ -1,6 +1,7 @@
 // AppButton: push button drawn from one skin image per state, with an optional caption.
 #include "framework/app_button.h"
 
+#include "framework/lu_surface.h"
 #include "framework/lum_app.h"
 #include "framework/lum_layer.h"
 #include "framework/lum_messages.h"
@@ -179,13 +180,14 @@ int AppButton::DrawState(Lum::LumPainter* painter, LuSurface* image, LumFontBuff
   // A state without an image keeps the normal image rather than drawing nothing.
   if (!image)
     image = m_normalImage;
-  if (image) {
-    off.Blit(0, 0, w, h, image, 0, 0, 0xFFFFFFFF, 100, 1);
-  } else {
-    // Nothing to show: the key colour (when set) keeps the button see-through.
+  // Where no image covers the button (none, or one smaller than the button) the key colour, when
+  // set, keeps it see-through; the off-screen surface is never shown uninitialised.
+  if (!image || image->GetWidth() < w || image->GetHeight() < h) {
     COLORREF fill = m_transparent <= 0xFFFFFF ? m_transparent : 0;
     off.FillRectAlpha(0, 0, w - 1, h - 1, fill, fill, 100);
   }
+  if (image)
+    off.Blit(0, 0, w, h, image, 0, 0, 0xFFFFFFFF, 100, 1);
   DrawOverlay(&off);
   if (!m_text.empty()) {
     RECT text{m_leftMargin, 0, w - m_rightMargin - 1, h - 1};

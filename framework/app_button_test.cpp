@@ -89,4 +89,16 @@ TEST_F(AppButtonTest, DrawsTheImageOfItsState) {
   EXPECT_EQ(PixelAt(12, 12), 0x808080u);
 }
 
+// A button wider than its image shows what lies under it beyond the image, through its key colour.
+TEST_F(AppButtonTest, ButtonWiderThanItsImageIsSeeThroughBeyondIt) {
+  auto* wide = new AppButton(6, 40, 30, 30, 10, m_screen);
+  wide->SetNormalImage(m_skin->GetImage("n"));
+  wide->SetTransparentColor(0xFF00FF);
+  m_screen->AddComponent(1, wide);
+  Painter()->FillRectAlpha(40, 30, 29, 9, 0x208040, 0x208040, 100);
+  wide->Draw(Painter());
+  EXPECT_EQ(PixelAt(42, 32), 0x0000FFu);
+  EXPECT_EQ(PixelAt(65, 35), 0x208040u);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// RegisterOnlineScreens: the login screen for the main menu's PLAY ONLINE, the lobby it opens and
-// the store stage of the online table.
+// RegisterOnlineScreens: the login screen for the main menu's PLAY ONLINE, the lobby it opens, the
+// table information popup of the device game and the store stage of the online table.
 #include "online/online_register.h"
 
 #include "app/k7_app.h"
@@ -7,13 +7,19 @@
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
 #include "online/wnd_login.h"
+#include "online/wnd_table_info.h"
 
 static WndCompositor* MakeLoginScreen() {
   return new WndLogin(nullptr);
 }
 
+static WndCompositor* MakeTableInfo(WndCompositor* owner) {
+  return new WndTableInfo(owner);
+}
+
 void RegisterOnlineScreens() {
   K7App::SetLoginScreenMaker(&MakeLoginScreen);
+  K7App::SetTableInfoMaker(&MakeTableInfo);
   RegisterLobby();
   RegisterOnlineGame();
   RegisterOnlineControlReport();

@@ -7,11 +7,17 @@
 #include "controls/app_check_box.h"
 #include "engine/board.h"
 #include "engine/game.h"
+#include "engine/player.h"
+#include "framework/app_text.h"
+#include "app/toolbar_menu.h"
 #include "online/club_codes.h"
+#include "online/online_register.h"
+#include "online/wnd_table_info.h"
 #include "online/testing/online_screen_test.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,6 +163,86 @@ TEST_F(WndGameOnlineTableTest, MoveClockScreenshots) {
   game->m_reserveClock = 3;
   Wait(2000);
   Snapshot("online_clock_last_seconds");
+}
+
+// The table information popup: its lines, geometry and CLOSE, online and for a device match.
+TEST_F(WndGameOnlineTableTest, TableInformationLines) {
+  struct Case {
+    const char* id;
+    bool online, match, seated;
+    TimeControl timer;
+    int height, top;
+    std::map<int, std::u16string> lines;  // by control id; a missing id must not exist
+  } cases[] = {
+      {"online single", true, false, true, TimeControl::Normal, 116, 102,
+       {{WndTableInfo::IDC_TABLE, u"TABLE ID      815"}, {WndTableInfo::IDC_STAKE, u"STAKE         50"},
+        {WndTableInfo::IDC_TYPE, u"GAME TYPE    SINGLE"}, {WndTableInfo::IDC_TIMER, u"TIMER         NORMAL"},
+        {WndTableInfo::IDC_SCORE, u"SCORE         1-0"}}},
+      {"online match, empty seat, no clock", true, true, false, TimeControl::Off, 116, 102,
+       {{WndTableInfo::IDC_TABLE, u"TABLE ID      815"}, {WndTableInfo::IDC_STAKE, u"STAKE         50"},
+        {WndTableInfo::IDC_TYPE, u"GAME TYPE    MATCH 5"}, {WndTableInfo::IDC_TIMER, u"TIMER       OFF"},
+        {WndTableInfo::IDC_SCORE, u" "}}},
+      {"device match", false, true, true, TimeControl::Off, 60, 130,
+       {{WndTableInfo::IDC_TYPE, u"GAME TYPE    MATCH 5"}, {WndTableInfo::IDC_SCORE, u"SCORE         1-0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* game = new BGammonGame(c.online);
+    delete App().SetGame(game);
+    game->SetPlayer(0, new BGammonPlayer());
+    game->GetPlayer(0)->SetScore(1);
+    if (c.seated) game->SetPlayer(1, new BGammonPlayer());
+    game->m_tableId = 815;
+    game->m_stake = 50;
+    game->m_match = c.match ? 1 : 0;
+    game->m_matchLength = c.match ? 5 : 1;
+    game->SetTimeControl(static_cast<int>(c.timer));
+    WndTableInfo info(nullptr);
+    EXPECT_EQ(info.GetRect()->top, c.top);
+    EXPECT_EQ(info.GetHeight(), c.height);
+    EXPECT_EQ(info.GetComponent(WndTableInfo::IDC_CLOSE)->GetRect()->top, c.height - 25);
+    for (int id = WndTableInfo::IDC_TABLE; id <= WndTableInfo::IDC_SCORE; ++id) {
+      auto* line = dynamic_cast<AppText*>(info.GetComponent(id));
+      const auto want = c.lines.find(id);
+      if (want == c.lines.end()) {
+        EXPECT_EQ(line, nullptr) << id;
+      } else if (line != nullptr) {
+        EXPECT_EQ(line->GetText(), want->second) << id;
+      } else {
+        ADD_FAILURE() << "no line " << id;
+      }
+    }
+  }
+}
+
+// TABLE INFO of either table's menu runs the popup (the device table through the maker the online
+// code registers); Escape leaves it open, the left soft key closes it.
+TEST_F(WndGameOnlineTableTest, TableInfoFromBothMenus) {
+  RegisterOnlineScreens();
+  for (bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "device");
+    WndGame* screen = online ? OpenOnlineTable(0) : OpenDeviceTable();
+    ASSERT_NE(screen, nullptr);
+    if (online) Deliver(screen, NETMSG_GAME, StartState(0, 4, 1));
+    int shown = 0;
+    App().driver = [&](int) {
+      auto* info = dynamic_cast<WndTableInfo*>(Top());
+      if (info == nullptr) return 0;
+      if (shown++ == 0) {
+        Snapshot(online ? "table_info_online" : "table_info_device");
+        Key(VK_ESCAPE);
+        return 1;
+      }
+      Key(VK_F1);
+      return 1;
+    };
+    screen->OnMenuCommand(&App(), nullptr, IDC_MENU_TABLE_INFO);
+    App().driver = nullptr;
+    EXPECT_GE(shown, 2);  // still open after Escape
+    EXPECT_EQ(Top(), screen);
+  }
+  K7App::SetTableInfoMaker(nullptr);
+  K7App::SetLoginScreenMaker(nullptr);
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include "engine/player.h"
 #include "framework/app_button.h"
 #include "framework/app_text.h"
+#include "framework/lu_surface.h"
+#include "framework/lum_font_buffer.h"
 #include "platform/gdi.h"
 #include "platform/wide_format.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -42,8 +46,13 @@ WndTableInfo::WndTableInfo(LumElement* owner)
   close->SetHandler(this, &ShellUi::Handler<WndTableInfo, &WndTableInfo::OnCloseClicked>);
   AddComponent(2, close);
 
+  // A line is 10 pixels high, or as high as the font's line when that is taller (a bitmap font
+  // draws no line that does not fit).
+  int lineHeight = 10;
+  if (LumFontBuffer* font = ShellUi::Font("Button"); font != nullptr && font->GetImage() != nullptr)
+    lineHeight = std::max(lineHeight, static_cast<int>(font->GetImage()->height));
   auto line = [&](int id, int y, const std::u16string& text) {
-    ShellUi::AddText(this, 3, id, 10, y, 180, 10, "Button", DT_VCENTER, text.c_str());
+    ShellUi::AddText(this, 3, id, 10, y, 180, lineHeight, "Button", DT_VCENTER, text.c_str());
   };
   const int a = online ? 2 : 0;
   const int b = online ? a + 2 : a + 1;
