@@ -3,6 +3,9 @@
 #include "online/wnd_game_online.h"
 
 #include "app/k7_app.h"
+#include "app/k7_options.h"
+#include "app/wnd_options.h"
+#include "app/wnd_options_game.h"
 #include "app/wnd_game_standalone.h"
 #include "controls/app_check_box.h"
 #include "engine/board.h"
@@ -243,6 +246,66 @@ TEST_F(WndGameOnlineTableTest, TableInfoFromBothMenus) {
   }
   K7App::SetTableInfoMaker(nullptr);
   K7App::SetLoginScreenMaker(nullptr);
+}
+
+// SETTINGS and GAME OPTIONS over a running table: the opponent's move and the clock go on while
+// they are open. In SETTINGS the online rows are enabled, and afterwards the changed avatar is sent
+// and the talk button follows the share-voice row.
+TEST_F(WndGameOnlineTableTest, SettingsAndGameOptionsOverARunningTable) {
+  for (bool settingsScreen : {true, false}) {
+    SCOPED_TRACE(settingsScreen ? "settings" : "game options");
+    WndGame* screen = OpenOnlineTable(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(Deliver(screen, NETMSG_GAME, StartState(1, 6, 5)), 1);
+    ASSERT_EQ(Deliver(screen, NETMSG_GAME, {"11", "6", "5", "1", "100"}), 1);
+    Pump();
+    K7Options* options = App().GetOptions();
+    options->SetShareVoice(0);
+    BGammonGame* game = App().GetGame();
+    const int moveClock = game->m_moveClock;
+    auto relays = [&] {
+      int n = 0;
+      for (const auto& m : m_log.sent) n += m->GetType() == NETMSG_RELAY;
+      return n;
+    };
+    const int relaysBefore = relays();
+    bool seen = false;
+    App().driver = [&](int) {
+      LumCompositor* top = Top();
+      auto* settings = dynamic_cast<WndOptions*>(top);
+      auto* gameOptions = dynamic_cast<WndOptionsGame*>(top);
+      if ((settings == nullptr && gameOptions == nullptr) || seen) return 0;
+      seen = true;
+      // The opponent's 6-5 from its 24-point arrives through the network client meanwhile.
+      auto moves = online_test::MessagePackage(NETMSG_GAME, {"5", "6", "5", "2", "23", "17", "-1", "-1", "0"});
+      Lum::LumNetClient::OnTransportPackage(moves.get());
+      Wait(3000);
+      if (gameOptions != nullptr) {
+        Tap(gameOptions->GetComponent(WndOptionsGame::IDC_DONE));
+        return 1;
+      }
+      for (int id : {WndOptions::IDC_CHAT, WndOptions::IDC_PICTURE, WndOptions::IDC_VOICE})
+        EXPECT_FALSE(settings->GetComponent(id)->IsDisabled()) << id;
+      Snapshot("settings_at_the_table");
+      Tap(settings->GetComponent(WndOptions::IDC_VOICE));
+      options->SetAvatarIndex(3);
+      Tap(settings->GetComponent(WndOptions::IDC_BACK));
+      return 1;
+    };
+    screen->OnMenuCommand(&App(), nullptr, settingsScreen ? IDC_MENU_SETTINGS : IDC_MENU_GAME_OPTIONS);
+    App().driver = nullptr;
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Top(), screen);
+    EXPECT_EQ(m_client->GetListener(), screen);
+    EXPECT_EQ(game->GetBoard()->GetCheckers(23, kSideOpponent), 1);
+    EXPECT_EQ(game->GetBoard()->GetCheckers(12, kSideOpponent), 6);
+    EXPECT_LT(game->m_moveClock, moveClock);
+    if (!settingsScreen) continue;
+    EXPECT_EQ(game->GetPlayer(0)->GetAvatarIndex(), 3);
+    EXPECT_EQ(relays(), relaysBefore + 1);
+    EXPECT_EQ(options->GetShareVoice(), 1);
+    EXPECT_TRUE(screen->GetComponent(WndGameOnline::IDC_TALK)->IsVisible());
+  }
 }
 
 }  // namespace
