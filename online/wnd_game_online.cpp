@@ -297,7 +297,7 @@ void WndGameOnline::SetStage(int stage) {
 }
 
 void WndGameOnline::ShowRestoreOverlay(bool show, bool repaint) {
-  for (int id : {IDC_RESTORE_TEXT, IDC_RESTORE_BACK, IDC_RESTORE_ZONE}) {
+  for (int id : {IDC_RESTORE_BACK, IDC_RESTORE_TEXT, IDC_RESTORE_ZONE}) {  // in layer order: the text over its back
     if (LumComponent* control = GetComponent(id)) {
       control->SetVisible(show);
       if (show && repaint) DrawComponent(control);

@@ -17,6 +17,8 @@
 #include "online/online_register.h"
 #include "online/wnd_table_info.h"
 #include "online/testing/online_screen_test.h"
+#include "transport/net_error.h"
+#include "app/k7_message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,64 @@ TEST_F(WndGameOnlineTableTest, SettingsAndGameOptionsOverARunningTable) {
     EXPECT_EQ(options->GetShareVoice(), 1);
     EXPECT_TRUE(screen->GetComponent(WndGameOnline::IDC_TALK)->IsVisible());
   }
+}
+
+// The boxes of the online table, each saved as a picture and answered: the opponent's double, the
+// result, the store consent, the three leave questions, the lost connection; and the restore overlay.
+TEST_F(WndGameOnlineTableTest, BoxScreenshots) {
+  struct Step {
+    const char* picture;
+    int answer;
+  };
+  std::vector<Step> steps;
+  size_t next = 0;
+  App().driver = [&](int) {
+    auto* box = dynamic_cast<K7MessageBox*>(Top());
+    if (box == nullptr || next >= steps.size()) return 0;
+    Snapshot(steps[next].picture);
+    boxTexts.push_back(box->GetText());
+    Tap(box->GetComponent(steps[next++].answer));
+    return 1;
+  };
+  auto table = [&](int stage) {
+    WndGame* screen = OpenOnlineTable(0);
+    EXPECT_EQ(Deliver(screen, NETMSG_GAME, StartState(0, 4, 1)), 1);
+    screen->SetStoreState(stage);
+    Pump();
+    return dynamic_cast<WndGameOnline*>(screen);
+  };
+  auto run = [&](std::vector<Step> boxes, const std::function<void()>& act) {
+    steps = std::move(boxes);
+    next = 0;
+    act();
+    Pump();
+    EXPECT_EQ(next, steps.size()) << steps.front().picture;
+  };
+  WndGameOnline* screen = table(STORE_STAGE_NONE);
+  ASSERT_NE(screen, nullptr);
+  run({{"box_double_offer", IDYES}}, [&] { Deliver(screen, NETMSG_GAME, {"7", "1"}); });
+  run({{"box_result", IDYES}}, [&] { Deliver(screen, NETMSG_GAME, {"3", "0", "1", "0", "0"}); });
+  screen = table(STORE_STAGE_NONE);
+  run({{"box_store_consent", IDNO}}, [&] { Deliver(screen, NETMSG_STORE, {"1", "2"}); });
+  screen = table(STORE_STAGE_NONE);
+  run({{"box_leave", IDNO}}, [&] { screen->OnMenuCommand(&App(), nullptr, IDC_MENU_LEAVE_TABLE); });
+  screen = table(STORE_STAGE_STORING);
+  run({{"box_leave_storing", IDNO}}, [&] { screen->OnMenuCommand(&App(), nullptr, IDC_MENU_LEAVE_TABLE); });
+  screen = table(STORE_STAGE_STORED);
+  screen->ShowRestoreOverlay(true, true);
+  Snapshot("restore_overlay");
+  run({{"box_lost_connection", IDOK}}, [&] {
+    NetError error;
+    error.SetErrorCode(NETERR_CONNECTION_LOST);
+    screen->OnNetError(m_client, &error);
+  });
+  m_client = new online_test::TestK7Client(nullptr, new online_test::FakeNetClient(&m_log));
+  App().SetNetClient(m_client);
+  screen = table(STORE_STAGE_STORED);
+  run({{"box_leave_stored", IDYES}, {"box_leave_stored_keep", IDYES}},
+      [&] { screen->OnMenuCommand(&App(), nullptr, IDC_MENU_LEAVE_TABLE); });
+  App().driver = nullptr;
+  EXPECT_EQ(App().GetGameScreen(), nullptr);
 }
 
 }  // namespace
