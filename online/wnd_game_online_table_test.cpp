@@ -85,6 +85,8 @@ TEST_F(WndGameOnlineTableTest, PopupsToggleAlikeOnBothTables) {
       EXPECT_EQ(checked(IDC_GB_BUTTON_MENU), step.menu);
       EXPECT_EQ(open(IDC_GB_TOOLBAR_GAME), step.game);
       EXPECT_EQ(checked(IDC_GB_BUTTON_GAME), step.game);
+      if (&step - steps < 2)
+        Snapshot(std::string("popup_") + (step.menu ? "menu_" : "game_") + (online ? "online" : "device"));
     }
   }
 }

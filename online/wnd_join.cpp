@@ -188,20 +188,17 @@ void WndJoin::SetStakeText(AppText* text, int stake) {
 }
 
 // A stake slider from its skin entries (bar, thumb, level), 0 to `maximum`, step 1.
-AppVolumeSlider* WndJoin::AddStakeSlider(int layer, int id, const char* prefix, int maximum, int value,
+AppVolumeSlider* WndJoin::AddStakeSlider(int layer, int id, const StakeSliderSkin& names, int maximum, int value,
                                          LumNotifyHandler handler) {
   LumSkin* skin = ShellUi::MainSkin();
-  const std::string bar = std::string(prefix) + "Slider";
-  const std::string thumb = bar + "Thumb";
-  const std::string level = bar + "New";
-  const POINT at = ShellUi::Position(skin, bar.c_str());
-  const SIZE size = ShellUi::ImageSize(skin, bar.c_str());
+  const POINT at = ShellUi::Position(skin, names.bar);
+  const SIZE size = ShellUi::ImageSize(skin, names.bar);
   auto* slider = new AppVolumeSlider(id, at.x, at.y, size.cx, size.cy, this);
-  slider->SetImages(ShellUi::Image(skin, bar.c_str()), ShellUi::Image(skin, thumb.c_str()));
-  slider->SetPressedImages(ShellUi::Image(skin, bar.c_str()), ShellUi::Image(skin, thumb.c_str()));
-  slider->SetLevelImage(ShellUi::Image(skin, level.c_str()));
-  slider->SetFocusLevelImage(ShellUi::Image(skin, level.c_str()));
-  slider->SetTransparentColor(ShellUi::Colour(skin, thumb.c_str()));
+  slider->SetImages(ShellUi::Image(skin, names.bar), ShellUi::Image(skin, names.thumb));
+  slider->SetPressedImages(ShellUi::Image(skin, names.bar), ShellUi::Image(skin, names.thumb));
+  slider->SetLevelImage(ShellUi::Image(skin, names.level));
+  slider->SetFocusLevelImage(ShellUi::Image(skin, names.level));
+  slider->SetTransparentColor(ShellUi::Colour(skin, names.thumb));
   slider->SetMinimum(0);
   slider->SetMaximum(maximum);
   slider->SetValue(std::clamp(value, 0, maximum));
@@ -255,7 +252,9 @@ void WndJoin::BuildFilterPanel() {
     box->SetChecked(m_filter[i] != 0);
     box->SetHandler(this, handler);
   }
-  m_filterSlider = AddStakeSlider(16, IDC_FILTER_STAKE_SLIDER, "wndJoinFilterStake", 200, m_filterStake, handler);
+  const StakeSliderSkin names{"wndJoinFilterStakeSlider", "wndJoinFilterStakeSliderThumb",
+                              "wndJoinFilterStakeSliderNew"};
+  m_filterSlider = AddStakeSlider(16, IDC_FILTER_STAKE_SLIDER, names, 200, m_filterStake, handler);
   m_filterStakeText = AddStakeText(16, IDC_FILTER_STAKE_TEXT, m_filterSlider);
   SetStakeText(m_filterStakeText, m_filterStake);
   AddPanelControl<AppButtonScroll>(this, 16, IDC_FILTER_STAKE_LEFT, "wndJoinFilterStakeLeft",
@@ -320,8 +319,9 @@ void WndJoin::BuildCreatePanel() {
   // The maximum is the balance when that is below 200, fixed for the lobby's life.
   if (K7Options* options = ShellUi::Options()) m_createStakeMaximum = std::clamp(options->GetBalance(), 0, 200);
   m_createStake = std::clamp(m_createStake, 0, m_createStakeMaximum);
-  m_createSlider =
-      AddStakeSlider(20, IDC_CREATE_STAKE_SLIDER, "wndJoinCreateStake", m_createStakeMaximum, m_createStake, handler);
+  const StakeSliderSkin names{"wndJoinCreateStakeSlider", "wndJoinCreateStakeSliderThumb",
+                              "wndJoinCreateStakeSliderNew"};
+  m_createSlider = AddStakeSlider(20, IDC_CREATE_STAKE_SLIDER, names, m_createStakeMaximum, m_createStake, handler);
   m_createStakeText = AddStakeText(20, IDC_CREATE_STAKE_TEXT, m_createSlider);
   SetStakeText(m_createStakeText, m_createStake);
   AddPanelControl<AppButtonScroll>(this, 20, IDC_CREATE_STAKE_LEFT, "wndJoinCreateStakeLeft",

@@ -164,7 +164,12 @@ class WndJoin : public WndCompositor {
   void Redraw();
   void SetPoints(int points);
   void SetStakeText(AppText* text, int stake);
-  AppVolumeSlider* AddStakeSlider(int layer, int id, const char* prefix, int maximum, int value,
+  struct StakeSliderSkin {
+    const char* bar;
+    const char* thumb;
+    const char* level;
+  };
+  AppVolumeSlider* AddStakeSlider(int layer, int id, const StakeSliderSkin& names, int maximum, int value,
                                   LumNotifyHandler handler);
   AppText* AddStakeText(int layer, int id, AppVolumeSlider* slider);
   static void StepSlider(AppVolumeSlider* slider, bool right);
