@@ -292,7 +292,7 @@ TEST_F(WndGameOnlineTableTest, SettingsAndGameOptionsOverARunningTable) {
         EXPECT_FALSE(settings->GetComponent(id)->IsDisabled()) << id;
       Snapshot("settings_at_the_table");
       Tap(settings->GetComponent(WndOptions::IDC_VOICE));
-      options->SetAvatarIndex(3);
+      settings->GetAvatarGroup()->SetSelectedIndex(3);  // as the chooser leaves it
       Tap(settings->GetComponent(WndOptions::IDC_BACK));
       return 1;
     };
