@@ -22,8 +22,8 @@ namespace {
 constexpr size_t kReadChunk = 4096;
 // Envelopes of one connection waiting for the club: above the first the connection reads no more
 // until the club is down to the second, so a flood waits in the sender's socket, not here.
-constexpr int kMaxUnhandled = 64;
-constexpr int kResumeAt = 16;
+constexpr int kMaxUnhandled = 16;
+constexpr int kResumeAt = 4;
 }  // namespace
 
 class ClubConnection;

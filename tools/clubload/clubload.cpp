@@ -6,7 +6,9 @@
 //
 // Scenarios: logins at a steady rate, idle sessions (keep-alives, table lists), relay pairs (texts,
 // chat within the server's chat rate, binary voice messages) and game pairs that play refereed
-// games at a steady move rate, each client keeping its own copy of the board.
+// games at a steady move rate, each client keeping its own copy of the board. Hostile clients
+// may run beside them: ones that stop reading, send their login a byte a second, or flood
+// envelopes; they should be closed by the server while everybody else stays served.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -70,6 +72,10 @@ struct Options {
   int maxPending = 10000;   // ms a client waits for a releasing answer before it counts as stalled
   int hashWorkers = 4;      // password hashing workers of the started server
   int threads = 2;          // the tool's own loops, each on a thread with a share of the clients
+  int noReaders = 0;        // hostile: log in, then send requests without waiting and read nothing
+  int tricklers = 0;        // hostile: send the login a byte a second
+  int flooders = 0;         // hostile: log in, then write bare keep-alives as fast as the socket takes them
+  std::vector<std::string> serverArgs;  // extra settings of the started server
 };
 
 enum class Kind {
@@ -84,7 +90,16 @@ const char* KindName(Kind k) {
   return names[static_cast<int>(k)];
 }
 
-enum class Role { Idle, Relay, Game };
+enum class Role { Idle, Relay, Game, NoReader, Trickler, Flooder };
+bool Hostile(Role r) { return r == Role::NoReader || r == Role::Trickler || r == Role::Flooder; }
+const char* RoleName(Role r) {
+  switch (r) {
+    case Role::NoReader: return "no-reader";
+    case Role::Trickler: return "trickler";
+    case Role::Flooder: return "flooder";
+    default: return "client";
+  }
+}
 constexpr int kRelayType = 6;
 constexpr int kGameType = 250;
 // Game codes of the club's game messages.
@@ -100,6 +115,8 @@ struct Client {
   std::string cache;
   std::string outbox;
   bool watchingOut = true;     // EPOLLOUT is asked for (while connecting or while the outbox is full)
+  bool reading = true;         // EPOLLIN is asked for (a no-reader stops after its login)
+  size_t trickled = 0;         // bytes of the login a trickler has sent
   unsigned int out = 0;        // last data number written
   int waitingType = -1;        // type of the data message in flight (-1 none)
   int releaseType = -1;        // the reply type that releases it besides a verdict (-1: a verdict only)
@@ -131,6 +148,7 @@ struct Stats {
   std::vector<int64_t> latency[static_cast<int>(Kind::Count)];
   long refused = 0, stalled = 0, closed = 0, connectFailed = 0, unexpected = 0;
   long gamesFinished = 0, movesRefused = 0, boardMismatches = 0;
+  std::map<std::string, long> hostileEnds;  // how hostile clients ended, by role and reason
 };
 
 // One epoll loop on its own thread over the clients [begin, end); a pair never straddles two loops.
@@ -154,6 +172,8 @@ class Loop {
   void SendMove(Client& c);
   void TickRelay(Client& c, int64_t now);
   void TickGame(Client& c, int64_t now);
+  void TickHostile(Client& c, int64_t now);
+  void Watch(Client& c);
   void OnReadable(Client& c);
   void OnEnvelope(Client& c, const std::string& envelope);
   void OnMessage(Client& c, NetMessage& m);
@@ -201,7 +221,8 @@ std::string B64(const std::string& text) {
 void Loop::Fail(Client& c, const char* why) {
   if (c.failed) return;
   c.failed = true;
-  ++m_failures[why];
+  if (Hostile(c.role)) ++m_stats.hostileEnds[std::string(RoleName(c.role)) + ": " + why];
+  else ++m_failures[why];
   if (c.fd >= 0) {
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     close(c.fd);
@@ -243,11 +264,13 @@ bool Loop::Connect(Client& c) {
   epoll_ctl(m_epoll, EPOLL_CTL_ADD, c.fd, &ev);
   c.watchingOut = true;
   // The login: a session header numbered 0 without id, and the login body.
-  std::string name = m_o.named ? "load" + std::to_string(c.index) : "";
-  std::string password = m_o.named ? "pw-load-" + std::to_string(c.index) : "";
+  bool named = m_o.named && !Hostile(c.role);
+  std::string name = named ? "load" + std::to_string(c.index) : "";
+  std::string password = named ? "pw-load-" + std::to_string(c.index) : "";
+  c.loginSentUs = NowUs();
+  if (c.role == Role::Trickler) return true;  // its login goes out a byte a second
   Queue(c, Envelope(Wire::HeaderText(HEADER_SESSION, 0, ""),
                     Body(NETMSG_LOGIN, {name.empty() ? "" : B64(name), password.empty() ? "" : B64(password), "32", "0", "0", "0"})));
-  c.loginSentUs = NowUs();
   return true;
 }
 
@@ -261,8 +284,12 @@ void Loop::Queue(Client& c, const std::string& text) {
 void Loop::WatchOut(Client& c, bool on) {
   if (c.fd < 0 || c.watchingOut == on) return;
   c.watchingOut = on;
+  Watch(c);
+}
+
+void Loop::Watch(Client& c) {
   epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
+  ev.events = (c.reading ? EPOLLIN : 0u) | EPOLLRDHUP | (c.watchingOut ? EPOLLOUT : 0u);
   ev.data.u32 = static_cast<uint32_t>(c.index);
   epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &ev);
 }
@@ -330,6 +357,13 @@ void Loop::OnEnvelope(Client& c, const std::string& envelope) {
         if (!c.loggedIn && hasBody && m.GetType() == NETMSG_LOGIN) {
           c.loggedIn = true;
           c.sessionId = header->sessionId;
+          if (Hostile(c.role)) {
+            if (c.role == Role::NoReader) {
+              c.reading = false;
+              Watch(c);
+            }
+            return;
+          }
           m_stats.latency[static_cast<int>(Kind::Login)].push_back(NowUs() - c.loginSentUs);
           return;
         }
@@ -544,8 +578,37 @@ void Loop::TickRelay(Client& c, int64_t now) {
   }
 }
 
+// Hostile clients keep no flow control; their outbox is bounded here, what they hold is the server's business.
+void Loop::TickHostile(Client& c, int64_t now) {
+  constexpr size_t kOutbox = 64 * 1024;
+  if (c.role == Role::Trickler) {
+    static const std::string login =
+        Envelope(Wire::HeaderText(HEADER_SESSION, 0, ""), Body(NETMSG_LOGIN, {"", "", "32", "0", "0", "0"}));
+    if (c.trickled < login.size() && now >= c.nextList) {
+      c.nextList = now + 1000000;
+      Queue(c, login.substr(c.trickled++, 1));
+    }
+    return;
+  }
+  if (!c.loggedIn || c.outbox.size() > kOutbox) return;
+  if (c.role == Role::NoReader) {
+    for (int i = 0; i < 10; ++i) {
+      ++c.out;
+      c.outbox += Envelope(Wire::HeaderText(HEADER_DATA, c.out, c.sessionId), Body(2, {"", "", "", ""}));
+    }
+  } else {
+    for (int i = 0; i < 200; ++i) c.outbox += Envelope("", Body(NETMSG_KEEPALIVE, {"Keep-Alive"}));
+  }
+  Flush(c);
+}
+
 void Loop::Tick(Client& c, int64_t now) {
-  if (c.failed || !c.loggedIn) return;
+  if (c.failed) return;
+  if (Hostile(c.role)) {
+    TickHostile(c, now);
+    return;
+  }
+  if (!c.loggedIn) return;
   if (c.keepAliveSentUs == 0 && now >= c.nextKeepAlive) {
     c.keepAliveSentUs = now;
     c.nextKeepAlive = now + m_o.keepAliveMs * 1000LL;
@@ -577,11 +640,12 @@ bool Load::StartServer() {
   std::string log = m_o.data + "/clubserver.log";
   std::string out = m_o.data + "/stdout.txt";
   std::system(("mkdir -p '" + m_o.data + "'").c_str());
-  int n = m_o.clients + 64;
+  int n = m_o.clients + m_o.noReaders + m_o.tricklers + m_o.flooders + 64;
   std::vector<std::string> args = {m_o.server, "--port", "0", "--bind", "127.0.0.1", "--data", m_o.data, "--log-file", log,
                                    "--allow-registration", "1", "--max-connections", std::to_string(n), "--max-sessions",
                                    std::to_string(n), "--max-tables", std::to_string(m_o.relayPairs + m_o.gamePairs + 64), "--login-attempts",
                                    "100000", "--worker-queue", std::to_string(std::max(256, m_o.clients)), "--hash-workers", std::to_string(m_o.hashWorkers)};
+  args.insert(args.end(), m_o.serverArgs.begin(), m_o.serverArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -663,7 +727,7 @@ void Loop::Run(int64_t start) {
       bool waiting = false;
       for (int i = m_begin; i < m_end; ++i) {
         const Client& c = m_clients[static_cast<size_t>(i)];
-        if (!c.failed && (!c.loggedIn || c.waitingType >= 0)) waiting = true;
+        if (!Hostile(c.role) && !c.failed && (!c.loggedIn || c.waitingType >= 0)) waiting = true;
       }
       if (!waiting || started < count) break;
     }
@@ -674,7 +738,12 @@ void Loop::Run(int64_t start) {
     for (int i = 0; i < n; ++i) {
       Client& c = m_clients[events[static_cast<size_t>(i)].data.u32];
       if (c.failed) continue;
-      if (events[static_cast<size_t>(i)].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) OnReadable(c);
+      uint32_t what = events[static_cast<size_t>(i)].events;
+      if (!c.reading && (what & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+        Fail(c, "closed by the server");
+        continue;
+      }
+      if (what & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) OnReadable(c);
       if (!c.failed && (events[static_cast<size_t>(i)].events & EPOLLOUT)) Flush(c);
     }
     now = NowUs();
@@ -685,8 +754,12 @@ void Loop::Run(int64_t start) {
   }
   for (int i = m_begin; i < m_end; ++i) {
     Client& c = m_clients[static_cast<size_t>(i)];
-    if (!c.failed && c.waitingType >= 0) ++m_stats.stalled;
-    if (!c.failed && !c.loggedIn) ++m_stats.stalled;
+    if (Hostile(c.role)) {
+      if (!c.failed) ++m_stats.hostileEnds[std::string(RoleName(c.role)) + ": still connected at the end"];
+    } else {
+      if (!c.failed && c.waitingType >= 0) ++m_stats.stalled;
+      if (!c.failed && !c.loggedIn) ++m_stats.stalled;
+    }
     if (c.fd >= 0) close(c.fd);
     c.fd = -1;
   }
@@ -700,8 +773,9 @@ int Load::Run() {
   setrlimit(RLIMIT_NOFILE, &limit);
   getrlimit(RLIMIT_NOFILE, &limit);
   std::printf("descriptor limit %llu\n", static_cast<unsigned long long>(limit.rlim_cur));
-  if (static_cast<rlim_t>(m_o.clients) + 64 > limit.rlim_cur) {
-    m_o.clients = static_cast<int>(limit.rlim_cur) - 64;
+  int hostile = m_o.noReaders + m_o.tricklers + m_o.flooders;
+  if (static_cast<rlim_t>(m_o.clients + hostile) + 64 > limit.rlim_cur) {
+    m_o.clients = static_cast<int>(limit.rlim_cur) - 64 - hostile;
     std::printf("clients capped at %d by the descriptor limit\n", m_o.clients);
   }
   m_o.relayPairs = std::min(m_o.relayPairs, m_o.clients / 2);
@@ -715,10 +789,17 @@ int Load::Run() {
               (m_o.clients + m_o.perSource - 1) / m_o.perSource, m_o.relayPairs, m_o.gamePairs, m_o.seconds);
   Usage before = ReadUsage(m_server);
   Usage settled;
-  m_clients.resize(static_cast<size_t>(m_o.clients));
-  for (int i = 0; i < m_o.clients; ++i) {
+  // The hostile clients come after the others.
+  int all = m_o.clients + hostile;
+  m_clients.resize(static_cast<size_t>(all));
+  for (int i = 0; i < all; ++i) {
     Client& c = m_clients[static_cast<size_t>(i)];
     c.index = i;
+    if (i >= m_o.clients) {
+      int h = i - m_o.clients;
+      c.role = h < m_o.noReaders ? Role::NoReader : (h < m_o.noReaders + m_o.tricklers ? Role::Trickler : Role::Flooder);
+      continue;
+    }
     if (i < 2 * (m_o.relayPairs + m_o.gamePairs)) {
       c.partner = i ^ 1;
       c.seat = (i & 1) ? 2 : 1;
@@ -727,11 +808,10 @@ int Load::Run() {
     }
   }
   // Loops of an even number of clients each, so that both seats of a pair share a loop.
-  int threads = std::min(m_o.threads, std::max(1, m_o.clients / 2));
-  int slice = (m_o.clients / threads + 1) & ~1;
+  int threads = std::min(m_o.threads, std::max(1, all / 2));
+  int slice = (all / threads + 1) & ~1;
   std::vector<std::unique_ptr<Loop>> loops;
-  for (int begin = 0; begin < m_o.clients; begin += slice)
-    loops.push_back(std::make_unique<Loop>(m_o, m_clients, begin, std::min(m_o.clients, begin + slice)));
+  for (int begin = 0; begin < all; begin += slice) loops.push_back(std::make_unique<Loop>(m_o, m_clients, begin, std::min(all, begin + slice)));
   int64_t start = NowUs();
   {
     std::vector<std::thread> running;
@@ -757,6 +837,7 @@ int Load::Run() {
     total.movesRefused += s.movesRefused;
     total.boardMismatches += s.boardMismatches;
     for (auto& [why, count] : loop->m_failures) failures[why] += count;
+    for (auto& [why, count] : s.hostileEnds) total.hostileEnds[why] += count;
     sources.insert(loop->m_sources.begin(), loop->m_sources.end());
     relaySent += loop->m_relaySent;
   }
@@ -764,7 +845,7 @@ int Load::Run() {
   Usage after = ReadUsage(m_server);
   long loggedIn = 0;
   for (const Client& c : m_clients)
-    if (c.loggedIn && !c.failed) ++loggedIn;
+    if (!Hostile(c.role) && c.loggedIn && !c.failed) ++loggedIn;
   std::printf("signed in %ld of %d from %zu source address(es); relay messages sent %ld\n", loggedIn, m_o.clients, sources.size(), relaySent);
   if (m_o.gamePairs > 0)
     std::printf("games finished %ld, moves refused %ld, opponent moves not legal on the local board %ld\n", total.gamesFinished,
@@ -776,16 +857,19 @@ int Load::Run() {
                 after.cpuSeconds - before.cpuSeconds, 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds);
   for (auto& [why, count] : failures) std::printf("failed: %s: %ld\n", why.c_str(), count);
   std::printf("stalled %ld refused %ld unexpected %ld\n", total.stalled, total.refused, total.unexpected);
+  for (auto& [why, count] : total.hostileEnds) std::printf("hostile %s: %ld\n", why.c_str(), count);
   StopServer();
   long logErrors = 0;
   if (!m_o.server.empty()) {
     std::ifstream log(m_o.data + "/clubserver.log");
     std::string line;
+    // With hostile clients the server's warnings about them are expected; errors never are.
+    bool warnings = hostile == 0;
     while (std::getline(log, line))
-      if (line.find("\"level\":\"error\"") != std::string::npos || line.find("\"level\":\"warn\"") != std::string::npos) {
+      if (line.find("\"level\":\"error\"") != std::string::npos || (warnings && line.find("\"level\":\"warn\"") != std::string::npos)) {
         if (logErrors++ < 5) std::printf("server log: %s\n", line.c_str());
       }
-    std::printf("server log warnings and errors: %ld\n", logErrors);
+    std::printf("server log %s: %ld\n", warnings ? "warnings and errors" : "errors", logErrors);
   }
   bool ok = logErrors == 0 && total.stalled == 0 && total.refused == 0 && total.unexpected == 0 && failures.empty() &&
             loggedIn == m_o.clients && total.boardMismatches == 0;
@@ -822,6 +906,7 @@ int main(int argc, char** argv) {
     if (a == "--server" && i + 1 < argc) o.server = argv[++i];
     else if (a == "--data" && i + 1 < argc) o.data = argv[++i];
     else if (a == "--named") o.named = true;
+    else if (a == "--server-arg" && i + 1 < argc) o.serverArgs.push_back(argv[++i]);
     else if (ReadFlag(argc, argv, &i, "--port", &o.port) || ReadFlag(argc, argv, &i, "--clients", &o.clients) ||
              ReadFlag(argc, argv, &i, "--seconds", &o.seconds) || ReadFlag(argc, argv, &i, "--logins-per-second", &o.loginsPerSecond) ||
              ReadFlag(argc, argv, &i, "--keep-alive-ms", &o.keepAliveMs) || ReadFlag(argc, argv, &i, "--list-ms", &o.listMs) ||
@@ -830,13 +915,15 @@ int main(int argc, char** argv) {
              ReadFlag(argc, argv, &i, "--hash-workers", &o.hashWorkers) || ReadFlag(argc, argv, &i, "--chat-per-minute", &o.chatPerMinute) ||
              ReadFlag(argc, argv, &i, "--binary-per-minute", &o.binaryPerMinute) || ReadFlag(argc, argv, &i, "--game-pairs", &o.gamePairs) ||
              ReadFlag(argc, argv, &i, "--moves-per-second", &o.movesPerSecond) ||
-             ReadFlag(argc, argv, &i, "--threads", &o.threads)) {
+             ReadFlag(argc, argv, &i, "--threads", &o.threads) || ReadFlag(argc, argv, &i, "--no-readers", &o.noReaders) ||
+             ReadFlag(argc, argv, &i, "--tricklers", &o.tricklers) || ReadFlag(argc, argv, &i, "--flooders", &o.flooders)) {
     } else {
       std::fprintf(stderr,
                    "usage: clubload (--server CLUBSERVER [--data DIR] | --port N) [--clients N] [--seconds S] [--logins-per-second R]\n"
                    "       [--named] [--keep-alive-ms MS] [--list-ms MS] [--relay-pairs P] [--relay-per-second R] [--per-source N]\n"
                    "       [--chat-per-minute N] [--binary-per-minute N] [--game-pairs G] [--moves-per-second R]\n"
-                   "       [--max-pending-ms MS] [--hash-workers N] [--threads T]   (loopback only; ends by itself)\n");
+                   "       [--max-pending-ms MS] [--hash-workers N] [--threads T] [--server-arg --KEY=VALUE]...\n"
+                   "       [--no-readers N] [--tricklers N] [--flooders N]   (loopback only; ends by itself)\n");
       return 2;
     }
   }
@@ -846,6 +933,9 @@ int main(int argc, char** argv) {
   o.perSource = std::clamp(o.perSource, 1, 60000);
   o.hashWorkers = std::clamp(o.hashWorkers, 1, 64);
   o.threads = std::clamp(o.threads, 1, 16);
+  o.noReaders = std::clamp(o.noReaders, 0, 1000);
+  o.tricklers = std::clamp(o.tricklers, 0, 1000);
+  o.flooders = std::clamp(o.flooders, 0, 1000);
   o.chatPerMinute = std::clamp(o.chatPerMinute, 0, 6000);
   o.binaryPerMinute = std::clamp(o.binaryPerMinute, 0, 6000);
   Load load(o);
