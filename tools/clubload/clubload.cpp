@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -72,6 +73,7 @@ struct Options {
   int maxPending = 10000;   // ms a client waits for a releasing answer before it counts as stalled
   int hashWorkers = 4;      // password hashing workers of the started server
   int threads = 2;          // the tool's own loops, each on a thread with a share of the clients
+  int warmup = 0;           // seconds at the start whose latencies (other than logins) are not counted
   int noReaders = 0;        // hostile: log in, then send requests without waiting and read nothing
   int tricklers = 0;        // hostile: send the login a byte a second
   int flooders = 0;         // hostile: log in, then write bare keep-alives as fast as the socket takes them
@@ -174,6 +176,11 @@ class Loop {
   void TickGame(Client& c, int64_t now);
   void TickHostile(Client& c, int64_t now);
   void Watch(Client& c);
+  // A latency, kept unless it falls in the warm-up (logins are always kept).
+  void Record(Kind kind, int64_t us) {
+    if (kind != Kind::Login && NowUs() < m_recordFrom) return;
+    m_stats.latency[static_cast<int>(kind)].push_back(us);
+  }
   void OnReadable(Client& c);
   void OnEnvelope(Client& c, const std::string& envelope);
   void OnMessage(Client& c, NetMessage& m);
@@ -185,6 +192,7 @@ class Loop {
   int m_begin;
   int m_end;
   int m_epoll = -1;
+  int64_t m_recordFrom = 0;
   CGameRules m_rules;  // legality and steps of the game pairs' moves
 };
 
@@ -364,7 +372,7 @@ void Loop::OnEnvelope(Client& c, const std::string& envelope) {
             }
             return;
           }
-          m_stats.latency[static_cast<int>(Kind::Login)].push_back(NowUs() - c.loginSentUs);
+          Record(Kind::Login, NowUs() - c.loginSentUs);
           return;
         }
         if (hasBody && m.GetType() == NETMSG_CLOSE) {
@@ -386,7 +394,7 @@ void Loop::OnEnvelope(Client& c, const std::string& envelope) {
     }
   }
   if (hasBody && m.GetType() == NETMSG_KEEPALIVE) {
-    if (c.keepAliveSentUs != 0) m_stats.latency[static_cast<int>(Kind::KeepAlive)].push_back(NowUs() - c.keepAliveSentUs);
+    if (c.keepAliveSentUs != 0) Record(Kind::KeepAlive, NowUs() - c.keepAliveSentUs);
     c.keepAliveSentUs = 0;
     return;
   }
@@ -406,7 +414,7 @@ void Loop::OnMessage(Client& c, NetMessage& m) {
     std::string stamp = Wire::PartText(m, code == "1" ? 4 : 3);
     if (!stamp.empty()) {
       Kind kind = code == "1" ? Kind::ChatDelivery : Kind::RelayDelivery;
-      m_stats.latency[static_cast<int>(kind)].push_back(now - std::atoll(stamp.c_str()));
+      Record(kind, now - std::atoll(stamp.c_str()));
     }
     return;
   }
@@ -415,7 +423,7 @@ void Loop::OnMessage(Client& c, NetMessage& m) {
     std::string text = Wire::PartText(m, 2);
     std::vector<char> bytes(text.size() + 4);
     int n = CBase64::Decode(text.data(), static_cast<unsigned int>(text.size()), bytes.data());
-    if (n > 16) m_stats.latency[static_cast<int>(Kind::BinaryDelivery)].push_back(now - std::atoll(std::string(bytes.data() + 16, static_cast<size_t>(n - 16)).c_str()));
+    if (n > 16) Record(Kind::BinaryDelivery, now - std::atoll(std::string(bytes.data() + 16, static_cast<size_t>(n - 16)).c_str()));
     return;
   }
   bool releasing = c.waitingType >= 0 && ((c.releaseType >= 0 && type == c.releaseType) || type == NETMSG_VERDICT);
@@ -423,7 +431,7 @@ void Loop::OnMessage(Client& c, NetMessage& m) {
     if (type == kGameType) OnGameMessage(c, m, now);
     return;  // a push
   }
-  m_stats.latency[static_cast<int>(c.waitingKind)].push_back(now - c.sentUs);
+  Record(c.waitingKind, now - c.sentUs);
   Kind kind = c.waitingKind;
   c.waitingType = -1;
   bool accepted = p0 == "1";
@@ -460,7 +468,7 @@ void Loop::OnGameMessage(Client& c, NetMessage& m, int64_t now) {
     case kGameMoves: {
       // The opponent's move: parts die 1, die 2, count, four from-points, the seat to move next.
       const Client& other = m_clients[static_cast<size_t>(c.partner)];
-      if (other.moveSentUs != 0) m_stats.latency[static_cast<int>(Kind::MoveDelivery)].push_back(now - other.moveSentUs);
+      if (other.moveSentUs != 0) Record(Kind::MoveDelivery, now - other.moveSentUs);
       int count = std::clamp(part(3), 0, 4);
       int froms[4];
       for (int i = 0; i < 4; ++i) froms[i] = part(4 + i);
@@ -690,9 +698,9 @@ struct Usage {
   double cpuSeconds = 0;
 };
 
-Usage ReadUsage(pid_t pid) {
+// Resident size and CPU time of one process; `parent` gets the process's parent id.
+Usage ReadProcess(pid_t pid, pid_t* parent) {
   Usage u;
-  if (pid <= 0) return u;
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
@@ -700,13 +708,35 @@ Usage ReadUsage(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   size_t close = all.rfind(')');
+  *parent = -1;
   if (close != std::string::npos) {
     std::istringstream fields(all.substr(close + 2));
     std::string f;
     long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i)
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+      if (i == 4) *parent = std::atoi(f.c_str());
       if (i == 14 || i == 15) ticks += std::atol(f.c_str());
+    }
     u.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return u;
+}
+
+// The server's figures; `helpers` gets those of its child processes (its password helpers).
+Usage ReadUsage(pid_t pid, Usage* helpers = nullptr) {
+  if (pid <= 0) return Usage{};
+  pid_t parent = -1;
+  Usage u = ReadProcess(pid, &parent);
+  if (helpers == nullptr) return u;
+  *helpers = Usage{};
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    pid_t child = std::atoi(entry.path().filename().c_str());
+    if (child <= 0) continue;
+    Usage c = ReadProcess(child, &parent);
+    if (parent != pid) continue;
+    helpers->rssKb += c.rssKb;
+    helpers->cpuSeconds += c.cpuSeconds;
   }
   return u;
 }
@@ -715,6 +745,7 @@ void Loop::Run(int64_t start) {
   int64_t end = start + m_o.seconds * 1000000LL;
   int64_t hardEnd = end + 30 * 1000000LL;  // logins or answers still due get at most this long
   m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  m_recordFrom = start + m_o.warmup * 1000000LL;
   int count = m_end - m_begin;
   double rate = static_cast<double>(m_o.loginsPerSecond) * count / m_o.clients;  // this loop's share of the logins
   int started = 0;
@@ -787,8 +818,9 @@ int Load::Run() {
   }
   std::printf("server port %d, %d clients over %d source address(es), %d relay pairs, %d game pairs, %d s\n", m_o.port, m_o.clients,
               (m_o.clients + m_o.perSource - 1) / m_o.perSource, m_o.relayPairs, m_o.gamePairs, m_o.seconds);
-  Usage before = ReadUsage(m_server);
-  Usage settled;
+  Usage helpersBefore;
+  Usage before = ReadUsage(m_server, &helpersBefore);
+  Usage settled, helpersSettled;
   // The hostile clients come after the others.
   int all = m_o.clients + hostile;
   m_clients.resize(static_cast<size_t>(all));
@@ -818,7 +850,7 @@ int Load::Run() {
     for (auto& loop : loops) running.emplace_back([&loop, start] { loop->Run(start); });
     // The server's figures about a second before the end, with every client there.
     std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(0, m_o.seconds * 1000000LL - 1000000)));
-    settled = ReadUsage(m_server);
+    settled = ReadUsage(m_server, &helpersSettled);
     for (std::thread& t : running) t.join();
   }
   Stats total;
@@ -842,7 +874,8 @@ int Load::Run() {
     relaySent += loop->m_relaySent;
   }
   double seconds = static_cast<double>(NowUs() - start) / 1e6;
-  Usage after = ReadUsage(m_server);
+  Usage helpersAfter;
+  Usage after = ReadUsage(m_server, &helpersAfter);
   long loggedIn = 0;
   for (const Client& c : m_clients)
     if (!Hostile(c.role) && c.loggedIn && !c.failed) ++loggedIn;
@@ -855,6 +888,9 @@ int Load::Run() {
     std::printf("server rss %ld KB (%.1f KB per session), cpu %.2f s over the run (%.0f%% of one core)\n", settled.rssKb,
                 loggedIn > 0 ? static_cast<double>(settled.rssKb - before.rssKb) / static_cast<double>(loggedIn) : 0.0,
                 after.cpuSeconds - before.cpuSeconds, 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds);
+  if (m_server > 0 && helpersAfter.cpuSeconds + helpersSettled.rssKb > 0)
+    std::printf("password helpers rss %ld KB, cpu %.2f s over the run (%.0f%% of one core)\n", helpersSettled.rssKb,
+                helpersAfter.cpuSeconds - helpersBefore.cpuSeconds, 100.0 * (helpersAfter.cpuSeconds - helpersBefore.cpuSeconds) / seconds);
   for (auto& [why, count] : failures) std::printf("failed: %s: %ld\n", why.c_str(), count);
   std::printf("stalled %ld refused %ld unexpected %ld\n", total.stalled, total.refused, total.unexpected);
   for (auto& [why, count] : total.hostileEnds) std::printf("hostile %s: %ld\n", why.c_str(), count);
@@ -885,10 +921,12 @@ void Load::Report(Stats& stats, double seconds) {
     total += static_cast<long>(v.size());
     std::sort(v.begin(), v.end());
     auto at = [&](double q) { return static_cast<double>(v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))]) / 1000.0; };
+    double measured = static_cast<Kind>(k) == Kind::Login ? seconds : std::max(1.0, seconds - m_o.warmup);
     std::printf("%-15s n=%-8zu %8.1f/s  p50 %7.2f ms  p99 %7.2f ms  p99.9 %7.2f ms  max %7.2f ms\n", KindName(static_cast<Kind>(k)), v.size(),
-                static_cast<double>(v.size()) / seconds, at(0.5), at(0.99), at(0.999), static_cast<double>(v.back()) / 1000.0);
+                static_cast<double>(v.size()) / measured, at(0.5), at(0.99), at(0.999), static_cast<double>(v.back()) / 1000.0);
   }
-  std::printf("answers %ld in %.1f s: %.0f/s\n", total, seconds, static_cast<double>(total) / seconds);
+  std::printf("answers %ld in %.1f s%s: %.0f/s\n", total, seconds, m_o.warmup > 0 ? " (after the warm-up, logins included)" : "",
+              static_cast<double>(total) / std::max(1.0, seconds - m_o.warmup));
 }
 
 bool ReadFlag(int argc, char** argv, int* i, const char* name, int* value) {
@@ -916,14 +954,15 @@ int main(int argc, char** argv) {
              ReadFlag(argc, argv, &i, "--binary-per-minute", &o.binaryPerMinute) || ReadFlag(argc, argv, &i, "--game-pairs", &o.gamePairs) ||
              ReadFlag(argc, argv, &i, "--moves-per-second", &o.movesPerSecond) ||
              ReadFlag(argc, argv, &i, "--threads", &o.threads) || ReadFlag(argc, argv, &i, "--no-readers", &o.noReaders) ||
-             ReadFlag(argc, argv, &i, "--tricklers", &o.tricklers) || ReadFlag(argc, argv, &i, "--flooders", &o.flooders)) {
+             ReadFlag(argc, argv, &i, "--tricklers", &o.tricklers) || ReadFlag(argc, argv, &i, "--flooders", &o.flooders) ||
+             ReadFlag(argc, argv, &i, "--warmup", &o.warmup)) {
     } else {
       std::fprintf(stderr,
                    "usage: clubload (--server CLUBSERVER [--data DIR] | --port N) [--clients N] [--seconds S] [--logins-per-second R]\n"
                    "       [--named] [--keep-alive-ms MS] [--list-ms MS] [--relay-pairs P] [--relay-per-second R] [--per-source N]\n"
                    "       [--chat-per-minute N] [--binary-per-minute N] [--game-pairs G] [--moves-per-second R]\n"
                    "       [--max-pending-ms MS] [--hash-workers N] [--threads T] [--server-arg --KEY=VALUE]...\n"
-                   "       [--no-readers N] [--tricklers N] [--flooders N]   (loopback only; ends by itself)\n");
+                   "       [--no-readers N] [--tricklers N] [--flooders N] [--warmup S]   (loopback only; ends by itself)\n");
       return 2;
     }
   }
@@ -936,6 +975,7 @@ int main(int argc, char** argv) {
   o.noReaders = std::clamp(o.noReaders, 0, 1000);
   o.tricklers = std::clamp(o.tricklers, 0, 1000);
   o.flooders = std::clamp(o.flooders, 0, 1000);
+  o.warmup = std::clamp(o.warmup, 0, o.seconds - 1);
   o.chatPerMinute = std::clamp(o.chatPerMinute, 0, 6000);
   o.binaryPerMinute = std::clamp(o.binaryPerMinute, 0, 6000);
   Load load(o);
