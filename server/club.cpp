@@ -582,29 +582,32 @@ void Club::OnTableList(Session& s, const WireMessage& message) {
     Verdict(s, false);
     return;
   }
-  std::vector<ClubTable*> listed;
-  for (auto& [id, table] : m_tables) {
-    const TableSettings& t = table->Settings();
-    if (!table->HasPerson() || table->StoredId() != 0 || !FilterAllows(message.Part(0), t.gameType) || !FilterAllows(message.Part(2), t.timer) ||
-        t.stake > stake) {
-      continue;
-    }
-    listed.push_back(table.get());
-  }
-  std::stable_sort(listed.begin(), listed.end(), [](ClubTable* a, ClubTable* b) { return a->HasFreeSeat() && !b->HasFreeSeat(); });
+  // Tables with a free seat first, then the full ones, each in id order, until the reply is full:
+  // the walk stops there, so a long list of tables costs no more than one reply's worth.
   WireMessage reply = MakeMessage(kTableList, {});
   size_t length = 40;
-  for (ClubTable* table : listed) {
-    const TableSettings& t = table->Settings();
-    std::vector<std::string> block = {table->Key(), std::to_string(t.gameType), std::to_string(t.points), std::to_string(t.timer),
-                                      std::to_string(t.stake), table->SeatsText(),
-                                      std::to_string(static_cast<long>(table->SeatAt(0).account.rating)),
-                                      std::to_string(static_cast<long>(table->SeatAt(1).account.rating))};
-    size_t blockLength = 0;
-    for (const std::string& part : block) blockLength += part.size() + 7;
-    if (length + blockLength > kMaxListBody) break;
-    length += blockLength;
-    for (std::string& part : block) reply.parts.push_back(std::move(part));
+  bool full = false;
+  for (bool freeSeat : {true, false}) {
+    for (auto it = m_tables.begin(); it != m_tables.end() && !full; ++it) {
+      const ClubTable& table = *it->second;
+      const TableSettings& t = table.Settings();
+      if (table.HasFreeSeat() != freeSeat || !table.HasPerson() || table.StoredId() != 0 || !FilterAllows(message.Part(0), t.gameType) ||
+          !FilterAllows(message.Part(2), t.timer) || t.stake > stake) {
+        continue;
+      }
+      std::vector<std::string> block = {table.Key(), std::to_string(t.gameType), std::to_string(t.points), std::to_string(t.timer),
+                                        std::to_string(t.stake), table.SeatsText(),
+                                        std::to_string(static_cast<long>(table.SeatAt(0).account.rating)),
+                                        std::to_string(static_cast<long>(table.SeatAt(1).account.rating))};
+      size_t blockLength = 0;
+      for (const std::string& part : block) blockLength += part.size() + 7;
+      if (length + blockLength > kMaxListBody) {
+        full = true;
+        break;
+      }
+      length += blockLength;
+      for (std::string& part : block) reply.parts.push_back(std::move(part));
+    }
   }
   reply.parts.push_back(std::to_string(m_sessions.size()));
   Answer(s, reply);

@@ -193,6 +193,41 @@ TEST_F(ClubPlayTest, GameAgainstTheComputer) {
   EXPECT_EQ(m_server.Stop(), 0);
 }
 
+TEST_F(ClubPlayTest, TheTableListPutsFreeSeatsFirstAndEndsWithAWholeTableInOneEnvelope) {
+  StartServer({"--login-attempts", "100"});
+  // Thirty guests each create a table (ids 1 to 30); ten more fill tables 1 to 10.
+  std::vector<std::unique_ptr<RawClient>> guests;
+  auto data = [](unsigned number, const std::string& session, const std::string& body) {
+    return "<b44><h44>2<p>" + std::to_string(number) + "</p><p>" + session + "</p></h44>" + body + "</b44>";
+  };
+  for (int i = 0; i < 40; ++i) {
+    guests.push_back(std::make_unique<RawClient>(m_server.Port()));
+    std::string session = guests.back()->LoginAsGuest();
+    ASSERT_FALSE(session.empty());
+    std::string body = i < 30 ? "<g44>3<p>1</p><p>1</p><p>1</p><p>0</p></g44>" : "<g44>4<p>1," + std::to_string(i - 29) + "</p><p>2</p></g44>";
+    guests.back()->Write(data(1, session, body));
+    ASSERT_NE(guests.back()->Read(5000, i < 30 ? "<g44>3<p>1</p>" : "<g44>4<p>1</p>").find("<p>1</p>"), std::string::npos) << i;
+  }
+  Player lobby(m_server.Port());
+  ASSERT_TRUE(lobby.Login("lobby", "pw"));
+  lobby.Send(2, {"1|2", "1", "1|2|3|4", "0"});
+  Received list;
+  ASSERT_TRUE(lobby.WaitFor([](const Received& r) { return r.kind == PACKAGE_MESSAGE && r.type == 2; }, &list));
+  ASSERT_EQ((list.parts.size() - 1) % 8, 0u);
+  size_t tables = (list.parts.size() - 1) / 8;
+  size_t length = 40;
+  for (const std::string& part : list.parts) length += part.size() + 7;
+  EXPECT_LE(length, 2400u + 7 + list.parts.back().size()) << "the tables fit one envelope";
+  ASSERT_GT(tables, 20u);
+  EXPECT_LT(tables, 30u) << "cut at a whole table";
+  for (size_t k = 0; k < tables; ++k) {
+    int id = k < 20 ? static_cast<int>(k) + 11 : static_cast<int>(k) - 19;
+    EXPECT_EQ(list.Part(8 * k), "1," + std::to_string(id)) << "free seats first, each part in id order";
+  }
+  EXPECT_EQ(list.parts.back(), "41") << "the signed-in count";
+  EXPECT_EQ(m_server.Stop(), 0);
+}
+
 TEST_F(ClubPlayTest, RefereedGameBetweenTwoPeopleWithADouble) {
   StartServer();
   Player alice(m_server.Port());
