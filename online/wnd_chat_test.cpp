@@ -16,11 +16,13 @@
 #include "engine/player.h"
 #include "framework/app_image.h"
 #include "framework/app_text.h"
+#include "framework/lu_surface.h"
 #include "platform/wide_format.h"
 #include "online/chat_history.h"
 #include "online/club_codes.h"
 #include "online/testing/fake_net_client.h"
 #include "online/testing/online_screen_test.h"
+#include "online/testing/stored_records.h"
 #include "online/wnd_edit_my_text.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_my_text.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -373,6 +376,58 @@ TEST_F(WndChatTest, LinesArriveAtTheLogUnlessChatIsOff) {
              EXPECT_EQ(dynamic_cast<AppImage*>(chat->GetComponent(WndChat::IDC_PICTURE + 1))->GetImage(),
                        App().GetAvatars()->GetMediumAvatar(7));
              EXPECT_EQ(dynamic_cast<AppText*>(chat->GetComponent(WndChat::IDC_NAME + 1))->GetText(), u"bob");
+           },
+           [&] { Tap(Chat()->GetComponent(WndChat::IDC_BACK)); }});
+}
+
+TEST_F(WndChatTest, ReceivedRelaysAreCutAndLeaveTheStoredRecordsWhole) {
+  SeatOpponent();
+  // One picture of the player's own in the avatar store, so that the store file holds a record.
+  for (SIZE size : {SIZE{68, 50}, SIZE{40, 31}, SIZE{27, 21}}) {
+    auto* picture = new LuSurface;
+    picture->Create(size.cx, size.cy, 3, 0, false);
+    std::memset(picture->GetData(), 0x5A, static_cast<size_t>(picture->size));
+    if (size.cx == 68) App().GetAvatars()->AddLarge(picture);
+    if (size.cx == 40) App().GetAvatars()->AddMedium(picture);
+    if (size.cx == 27) App().GetAvatars()->AddSmall(picture);
+  }
+  App().GetAvatars()->LoadOrSave(1);
+  const online_test::StoredRecords records = online_test::ReadStoredRecords(App().GetOptions());
+  const std::vector<char> avatars = online_test::ReadAvatarStore();
+  ASSERT_EQ(avatars.size() % 10200, 0u);
+  ASSERT_FALSE(avatars.empty());
+  struct Case {
+    const char* id;
+    std::vector<std::string> parts;
+    std::u16string line;  // the log's newest line; empty: nothing added
+  } cases[] = {
+      {"text missing", {"2", "1", "1", "ann"}, u""},
+      {"name and text missing", {"2", "1"}, u""},
+      {"empty name", {"2", "1", "1", "", "x"}, u" >x"},
+      {"name of 21", {"2", "1", "1", std::string(21, 'a'), "x"}, std::u16string(20, u'a') + u" >x"},
+      {"name of 300", {"2", "1", "1", std::string(300, 'n'), "x"}, std::u16string(20, u'n') + u" >x"},
+      {"text of 81", {"2", "1", "1", "ann", std::string(81, 't')}, u"ann >" + std::u16string(74, u't')},
+      {"text of 1000", {"2", "1", "1", "ann", std::string(1000, 't')}, u"ann >" + std::u16string(74, u't')},
+      {"code page bytes", {"2", "1", "1", "\x80\x9f", "\x80\x81\x9f"}, u"\u20ac\u0178 >\u20ac\u0081\u0178"},
+      {"part 2 not 0", {"2", "1", "7", "ann", "hi"}, u"ann >hi"},
+      {"part 2 text", {"2", "1", "abc", "ann", "hi"}, u"ann >hi"},
+  };
+  RunChat({[&] {
+             WndChat* chat = Chat();
+             for (const Case& c : cases) {
+               SCOPED_TRACE(c.id);
+               AppShapeRichTextListBox* log = chat->VisibleLog();
+               const std::u16string before = ItemText(log, log->GetCount() - 1);
+               Deliver(chat, NETMSG_RELAY, c.parts);
+               log = chat->VisibleLog();
+               EXPECT_EQ(ItemText(log, log->GetCount() - 1), c.line.empty() ? before : c.line);
+               EXPECT_LE(log->GetCount(), WndChat::kLogEntries);
+               // A good line after it still arrives.
+               EXPECT_EQ(Deliver(chat, NETMSG_RELAY, {"2", "1", "1", "bob", "still here :)"}), 1);
+               EXPECT_EQ(ItemText(chat->VisibleLog(), chat->VisibleLog()->GetCount() - 1), u"bob >still here :)");
+               EXPECT_EQ(online_test::ReadStoredRecords(App().GetOptions()), records);
+               EXPECT_EQ(online_test::ReadAvatarStore(), avatars);
+             }
            },
            [&] { Tap(Chat()->GetComponent(WndChat::IDC_BACK)); }});
 }

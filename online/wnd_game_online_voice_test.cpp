@@ -66,16 +66,6 @@ void Put32(std::vector<BYTE>& image, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-// The avatar store's bytes (empty when there is none).
-std::vector<char> AvatarStore() {
-  std::vector<char> bytes;
-  if (auto path = bg::MapDevicePath(u"\\My Documents\\BackgammonAvatar.storage")) {
-    std::ifstream in(*path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return bytes;
-}
-
 class WndGameOnlineVoiceTest : public online_test::OnlineScreenTest {
  protected:
   void SetUp() override {
@@ -360,7 +350,7 @@ TEST_F(WndGameOnlineVoiceTest, ReceivedMessagesAreCheckedPlayedAndReplayed) {
   EXPECT_TRUE(Talk()->IsVisible());
   EXPECT_TRUE(Talk()->IsDisabled());  // nothing to replay yet
   const online_test::StoredRecords records = online_test::ReadStoredRecords(App().GetOptions());
-  const std::vector<char> avatars = AvatarStore();
+  const std::vector<char> avatars = online_test::ReadAvatarStore();
   int played = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -379,7 +369,7 @@ TEST_F(WndGameOnlineVoiceTest, ReceivedMessagesAreCheckedPlayedAndReplayed) {
     Wait(150);
     EXPECT_FALSE(Talk()->IsDisabled()) << "the poll gave the talk button back";
     EXPECT_EQ(online_test::ReadStoredRecords(App().GetOptions()), records);
-    EXPECT_EQ(AvatarStore(), avatars);
+    EXPECT_EQ(online_test::ReadAvatarStore(), avatars);
   }
 
   // The talk button replays the last message and comes back only after the poll, and not while

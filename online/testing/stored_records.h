@@ -4,9 +4,12 @@
 
 #include "app/k7_options.h"
 #include "app/k7_test_support.h"
+#include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace online_test {
@@ -30,6 +33,16 @@ inline StoredRecords ReadStoredRecords(K7Options* options) {
   EXPECT_TRUE(s.onlineGameWins >= 0 && s.onlineGameLosses >= 0 && s.onlineGamesPlayed >= 0);
   EXPECT_TRUE(s.onlineMatchWins >= 0 && s.onlineMatchLosses >= 0);
   return stored;
+}
+
+// The bytes of the avatar store file; empty when there is none.
+inline std::vector<char> ReadAvatarStore() {
+  std::vector<char> bytes;
+  if (auto path = bg::MapDevicePath(u"\\My Documents\\BackgammonAvatar.storage")) {
+    std::ifstream in(*path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return bytes;
 }
 
 }  // namespace online_test
