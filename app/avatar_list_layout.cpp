@@ -39,13 +39,17 @@ AppButton* BottomButton(LumCompositor* screen, int id, int x, const WCHAR* capti
 }  // namespace
 
 Controls Build(LumCompositor* screen, const Ids& ids, const WCHAR* title, const WCHAR* warning,
-               COLORREF listTextColour) {
+               COLORREF listTextColour, int warningLines) {
   LumSkin* skin = ShellUi::MainSkin();
   Controls c;
   ShellUi::AddImage(screen, 1, 2, ShellUi::BackgroundSkin(), "wndBackgroundAll", 0, 0);
   ShellUi::AddImage(screen, 2, ids.title, skin, "wndBackgroundTitle", 0, 0);
   ShellUi::AddText(screen, 5, 3, 0, 0, 240, 28, "Title", 5, title);
-  ShellUi::AddText(screen, 3, ids.warning, 5, 33, 230, 24, "Warning", 5, warning);
+  if (warningLines <= 2) {
+    ShellUi::AddText(screen, 3, ids.warning, 5, 33, 230, 24, "Warning", 5, warning);
+  } else {
+    ShellUi::AddText(screen, 3, ids.warning, 5, 25, 230, 36, "Warning", 5, warning);
+  }
 
   c.list = new AppShapeImageListBox(kList, 20, 60, 200, 200, 2, kThumbWidth, kThumbHeight, screen);
   c.list->SetFont(u"Arial", 11, 5, 400, false, false);

@@ -38,8 +38,10 @@ struct Controls {
 };
 
 // Adds the controls to the screen (page buttons and SET disabled); the caller sets the handlers.
+// The warning takes `warningLines` lines of its font from y 33 (a third line starts higher, so
+// that it ends where the list begins).
 Controls Build(LumCompositor* screen, const Ids& ids, const WCHAR* title, const WCHAR* warning,
-               COLORREF listTextColour);
+               COLORREF listTextColour, int warningLines = 2);
 // First and previous enabled exactly above page 1, next and last exactly below the page count;
 // the label reads "page/count".
 void ShowPagePosition(const Controls& controls, int page, int pageCount);

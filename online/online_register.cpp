@@ -4,6 +4,7 @@
 
 #include "app/k7_app.h"
 #include "online/online_control_report.h"
+#include "online/wnd_avatar_download.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
 #include "online/wnd_login.h"
@@ -17,9 +18,14 @@ static WndCompositor* MakeTableInfo(WndCompositor* owner) {
   return new WndTableInfo(owner);
 }
 
+static WndCompositor* MakeAvatarDownloadScreen(WndCompositor* owner) {
+  return new WndAvatarDownload(owner);
+}
+
 void RegisterOnlineScreens() {
   K7App::SetLoginScreenMaker(&MakeLoginScreen);
   K7App::SetTableInfoMaker(&MakeTableInfo);
+  K7App::SetAvatarDownloadMaker(&MakeAvatarDownloadScreen);
   RegisterLobby();
   RegisterOnlineGame();
   RegisterOnlineControlReport();
