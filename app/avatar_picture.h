@@ -1,12 +1,11 @@
 // AvatarPicture: a picture file's bytes turned into the avatar sizes, and the copies the store takes.
 #pragma once
 
+#include "framework/lu_surface.h"
 #include "platform/win_types.h"
 
 #include <cstddef>
 #include <memory>
-
-class LuSurface;
 
 namespace AvatarPicture {
 

@@ -12,42 +12,14 @@
 #include "framework/lu_surface.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
-#include "platform/files.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 using Self = WndAvatarBrowse;
 template <int (Self::*Method)(LumApp*, LumComponent*, int)>
 constexpr auto kHandler = &ShellUi::Handler<Self, Method>;
-
-bool Contains(const std::u16string& text, const char16_t* part) { return text.find(part) != std::u16string::npos; }
-
-// The decoder type a name asks for (case-sensitive, anywhere in the name): 1 BMP, 2 JPEG, 3 PNG, 0 none.
-int PictureType(const std::u16string& name) {
-  if (Contains(name, u".bmp") || Contains(name, u".BMP")) return LuImage::kBmp;
-  if (Contains(name, u".jpg") || Contains(name, u".JPG")) return LuImage::kJpeg;
-  if (Contains(name, u".png") || Contains(name, u".PNG")) return LuImage::kPng;
-  return 0;
-}
-
-// The whole file; nothing when it cannot be opened or read, is empty or larger than the limit.
-std::optional<std::vector<BYTE>> ReadWhole(const std::u16string& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  DWORD high = 0;
-  const DWORD size = GetFileSize(file, &high);
-  std::optional<std::vector<BYTE>> bytes;
-  if (high == 0 && size != 0 && size != INVALID_FILE_SIZE && size <= WndAvatarBrowse::kMaxFileBytes) {
-    bytes.emplace(size);
-    DWORD got = 0;
-    if (!ReadFile(file, bytes->data(), size, &got, nullptr) || got != size) bytes.reset();
-  }
-  CloseHandle(file);
-  return bytes;
-}
 
 }  // namespace
 
@@ -130,62 +102,20 @@ void WndAvatarBrowse::Scan() {
 }
 
 bool WndAvatarBrowse::ScanFolder(const std::u16string& folder) {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + u"\\*.*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    const std::u16string name = found.cFileName;
-    if (name.empty() || name == u"." || name == u"..") continue;
-    const std::u16string path = folder + u"\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      // A linked folder may lead back up the tree: only real sub-folders are entered.
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-      ScanFolder(path);
-      Repaint();
-      continue;
-    }
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY)) continue;
-    if (PictureType(name) == 0) continue;
-    if (!IsUsablePicture(path)) continue;
-    auto entry = std::make_unique<AvatarFileEntry>();
-    entry->fullPath = path;
-    entry->fileName = name;
-    m_entries.push_back(std::move(entry));
-    m_large.emplace_back();
-    m_medium.emplace_back();
-    m_small.emplace_back();
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  const bool listed = AvatarFiles::Scan(folder, &m_entries, [this] { Repaint(); });
+  m_large.resize(m_entries.size());
+  m_medium.resize(m_entries.size());
+  m_small.resize(m_entries.size());
   m_message->SetVisible(false);
-  return true;
-}
-
-int WndAvatarBrowse::IsUsablePicture(const std::u16string& fullPath) {
-  // PNG names are picked by the scan but not decoded: only BMP and JPEG pictures are offered.
-  const int type = PictureType(fullPath);
-  if (type != LuImage::kBmp && type != LuImage::kJpeg) return 0;
-  const std::optional<std::vector<BYTE>> bytes = ReadWhole(fullPath);
-  if (!bytes) return 0;
-  LuImage image;
-  if (!image.Decode(bytes->data(), bytes->size(), type)) return 0;
-  const int w = image.GetWidth(), h = image.GetHeight();
-  return w >= AvatarPicture::kMinSide && h >= AvatarPicture::kMinSide && w <= kMaxWidth && h <= kMaxHeight ? 1 : 0;
+  return listed;
 }
 
 void WndAvatarBrowse::LoadThumbnails(size_t index) {
   if (index >= m_entries.size() || m_large[index]) return;
-  const AvatarFileEntry& entry = *m_entries[index];
-  const int type = PictureType(entry.fileName);
-  if (type != LuImage::kBmp && type != LuImage::kJpeg) return;
-  const std::optional<std::vector<BYTE>> bytes = ReadWhole(entry.fullPath);
-  if (!bytes) return;
-  std::unique_ptr<LuSurface> picture = AvatarPicture::Decode(bytes->data(), bytes->size(), type);
-  if (!picture) return;
-  const int sr = picture->GetWidth() - 2, sb = picture->GetHeight() - 2;
-  using namespace AvatarPicture;
-  m_large[index] = Scaled(picture.get(), kLargeWidth, kLargeHeight, sr, sb, kLargeWidth - 2, kLargeHeight - 2);
-  m_small[index] = Scaled(picture.get(), kSmallWidth, kSmallHeight, sr, sb, kSmallWidth - 2, kSmallHeight - 2);
-  m_medium[index] = Scaled(picture.get(), kMediumWidth, kMediumHeight, sr, sb, kMediumWidth - 2, kMediumHeight - 2);
+  AvatarPicture::Sizes sizes = AvatarFiles::MakeThumbnails(*m_entries[index]);
+  m_large[index] = std::move(sizes.large);
+  m_medium[index] = std::move(sizes.medium);
+  m_small[index] = std::move(sizes.small);
 }
 
 void WndAvatarBrowse::UpdateListMarks() {

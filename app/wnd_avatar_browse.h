@@ -1,6 +1,7 @@
 // WndAvatarBrowse: the BROWSE screen: picture files of the documents folder offered as avatars.
 #pragma once
 
+#include "app/avatar_files.h"
 #include "app/avatar_list_layout.h"
 #include "app/wnd_compositor.h"
 
@@ -10,13 +11,6 @@
 
 class AppText;
 class LuSurface;
-
-// One usable picture file of the scan.
-struct AvatarFileEntry {
-  std::u16string fullPath;  // device path: the folder, "\" and the file name
-  std::u16string fileName;
-  BYTE marked = 0;
-};
 
 // Run modally by the settings screen; ends with 1 after SET (the marked pictures were added to
 // the avatar store in three sizes and the store saved once) or 2 after BACK. The scan of
@@ -36,10 +30,6 @@ class WndAvatarBrowse : public WndCompositor {
     IDC_WARNING = 20,
   };
   static constexpr UINT WM_AVATAR_SCAN = 19;
-  // A file larger than this is not read.
-  static constexpr DWORD kMaxFileBytes = 32u * 1024u * 1024u;
-  static constexpr int kMaxWidth = 800;
-  static constexpr int kMaxHeight = 600;
   static constexpr const WCHAR* kFolder = u"\\My Documents";
 
   explicit WndAvatarBrowse(LumElement* owner);
@@ -58,12 +48,10 @@ class WndAvatarBrowse : public WndCompositor {
   int OnBack(LumApp* app, LumComponent* component, int code);
   int OnListSelChanged(LumApp* app, LumComponent* component, int code);
 
-  // Appends the usable pictures under the folder (depth first, in listing order); false when the
-  // folder cannot be listed. Folders reached through a symbolic link are not entered.
+  // Appends the usable pictures under the folder (AvatarFiles::Scan), repainting after each
+  // sub-folder; false when the folder cannot be listed.
   bool ScanFolder(const std::u16string& folder);
-  // 1 when the file opens, is at most kMaxFileBytes, has a BMP or JPEG name, decodes, is at
-  // least 2 x 2 and at most 800 x 600 pixels; else 0.
-  static int IsUsablePicture(const std::u16string& fullPath);
+  static int IsUsablePicture(const std::u16string& fullPath) { return AvatarFiles::IsUsablePicture(fullPath); }
 
   // For tests.
   const std::vector<std::unique_ptr<AvatarFileEntry>>& GetEntries() const { return m_entries; }

@@ -134,6 +134,12 @@ TEST_F(WndAvatarBrowseTest, TheScanListsUsablePicturesInFolderOrder) {
   EXPECT_EQ(List()->GetCount(), static_cast<int>(want.size()));
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(m_screen->GetMediumThumbnail(i), nullptr) << i;
   Snapshot("browse_tree");
+  // The bad files change nothing for the good ones: the first is added and the store re-reads whole.
+  TapItem(0);
+  Tap(m_screen->GetControls().set);
+  EXPECT_EQ(m_screen->GetResult(), 1);
+  EXPECT_EQ(App().GetAvatars()->GetCount(), 13);
+  ExpectStoreFileIntact();
   fs::permissions(Docs("u_unreadable.jpg"), fs::perms::owner_all);
 }
 

@@ -10,13 +10,13 @@
 #include "controls/app_shape_image_list_box.h"
 #include "engine/game.h"
 #include "framework/app_button.h"
-#include "framework/lu_image.h"
 #include "framework/lu_surface.h"
 #include "framework/lum_messages.h"
 #include "framework/lum_painter.h"
 #include "online/club_codes.h"
 #include "online/k7_net_client.h"
 #include "online/online_session.h"
+#include "online/picture_replies.h"
 #include "online/wnd_login.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
@@ -24,6 +24,7 @@
 #include "transport/net_message.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -252,14 +253,15 @@ void WndAvatarDownload::EndWait(int result) {
 }
 
 void WndAvatarDownload::OnPictureNames(const NetMessage& message) {
-  const MessageParts parts(message);
-  if (m_haveNames || parts.Count() < 1) return;
+  if (m_haveNames) return;
+  std::optional<std::vector<std::string>> names = PictureReplies::ReadNames(message);
+  if (!names) return;
   Repaint();
   m_completed = 0;
   m_currentIndex = 0;
-  for (int i = 1; i < parts.Count(); ++i) {
+  for (std::string& name : *names) {
     auto entry = std::make_unique<AvatarNameEntry>();
-    entry->name = parts.Text(i);
+    entry->name = std::move(name);
     m_names.push_back(std::move(entry));
   }
   m_haveNames = true;
@@ -277,29 +279,23 @@ void WndAvatarDownload::OnPictureNames(const NetMessage& message) {
 
 void WndAvatarDownload::OnPictureData(const NetMessage& message) {
   if (m_names.empty() || m_waitBox == nullptr) return;
-  const MessageParts parts(message);
   m_waitBox->SetText(bg::FormatWide(u"Downloading \n picture %d", static_cast<int>(m_currentIndex + 1)).c_str());
   Repaint();
-  // The reply of the request outstanding, by its whole name (a late reply of another request
-  // must not be stored under this one).
-  if (m_currentIndex >= m_names.size() || parts.Text(1) != m_names[m_currentIndex]->name) return;
-  const std::string_view bytes = parts.Raw(3);
-  using namespace AvatarPicture;
-  std::unique_ptr<LuSurface> picture =
-      Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), LuImage::kBmp);
+  if (m_currentIndex >= m_names.size()) return;
+  AvatarPicture::Sizes sizes;
+  if (PictureReplies::ReadPicture(message, m_names[m_currentIndex]->name, &sizes) ==
+      PictureReplies::Picture::NotThisReply)
+    return;
   if (m_large.size() <= m_currentIndex) {
     m_large.resize(m_currentIndex + 1);
     m_medium.resize(m_currentIndex + 1);
     m_small.resize(m_currentIndex + 1);
   }
-  if (picture) {
-    const int sr = picture->GetWidth() - 2, sb = picture->GetHeight() - 2;
-    m_large[m_currentIndex] = Scaled(picture.get(), kLargeWidth, kLargeHeight, sr, sb, 66, 48);
-    m_medium[m_currentIndex] = Scaled(m_large[m_currentIndex].get(), kMediumWidth, kMediumHeight, 66, 48, 38, 29);
-    m_small[m_currentIndex] = Scaled(m_large[m_currentIndex].get(), kSmallWidth, kSmallHeight, 66, 48, 25, 19);
-  }
   // A picture that does not decode counts as arrived, without pictures: it is not asked for again
   // and SET skips it.
+  m_large[m_currentIndex] = std::move(sizes.large);
+  m_medium[m_currentIndex] = std::move(sizes.medium);
+  m_small[m_currentIndex] = std::move(sizes.small);
   m_names[m_currentIndex]->loaded = 1;
   m_names[m_currentIndex]->marked = 0;
   ++m_nextIndex;

@@ -37,7 +37,7 @@ void Save(const std::string& target, const std::string& name, const std::vector<
   static const std::pair<const char*, const char*> folders[] = {
       {"image_bmp", "framework"}, {"image_png", "framework"}, {"image_jpeg", "framework"}, {"wave", "framework"},
       {"ogg", "framework"},       {"registry", "platform"},   {"smiley", "controls"},
-      {"voice_message", "online"},
+      {"voice_message", "online"}, {"picture_reply", "online"}, {"device_pictures", "app"},
       {"chat_relay", "online"},
   };
   std::string folder;
@@ -76,6 +76,12 @@ std::vector<uint8_t> Parts(uint8_t choices, std::initializer_list<std::string> p
 }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // ---- BMP: 4 x 3 pictures in each depth the reader knows ----
 
@@ -428,6 +434,34 @@ int main(int argc, char** argv) {
     hugeText.push_back(static_cast<uint8_t>(b));
   }
   Save("image_png", "text-chunk-of-2-gb.png", hugeText, "repro");
+  // Picture service replies: a name list, a picture for the name asked, one for another name.
+  Save("picture_reply", "names.bin", Bytes("\x01" "face1\nface2\nface10"));
+  Save("picture_reply", "picture.bin", Concat(Bytes(std::string("\0", 1) + "face1\nface1\n"), Bmp(24, false, false)));
+  Save("picture_reply", "other-name.bin", Concat(Bytes(std::string("\0", 1) + "face1\nface10\n"), Bmp(24, false, false)));
+  // A documents folder: a BMP, a sub-folder with a JPEG and a link back up, a PNG name.
+  {
+    std::vector<uint8_t> tree;
+    auto file = [&](uint8_t kind, const char* name, const std::vector<uint8_t>& bytes) {
+      tree.push_back(kind);
+      tree.insert(tree.end(), name, name + std::strlen(name));
+      tree.push_back('\n');
+      tree.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+      tree.push_back(static_cast<uint8_t>(bytes.size()));
+      tree.insert(tree.end(), bytes.begin(), bytes.end());
+    };
+    auto entry = [&](uint8_t kind, const char* name) {
+      tree.push_back(kind);
+      tree.insert(tree.end(), name, name + std::strlen(name));
+      tree.push_back('\n');
+    };
+    file(0x90, "a", Bmp(24, false, false));
+    entry(1, "sub");
+    file(0x80, "b", Jpeg(false, false));
+    entry(3, "loop");
+    entry(2, "up");
+    file(0xA0, "c", Bytes("not a png"));
+    Save("device_pictures", "tree.bin", tree);
+  }
   Save("smiley", "chat.txt", Utf16(u"hi :) how are you :-P <3 8) ;):("));
   Save("smiley", "prefixes.txt", Utf16(u":-):-:(:'(:'::D:P:"));
   // Chat relays: a choices byte, then the parts (sender seat, relay code, colour, name, text).
