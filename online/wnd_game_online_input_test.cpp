@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ class WndGameOnlineInputTest : public online_test::OnlineScreenTest {
     int n = 0;
     for (const auto& sent : m_log.sent) {
       if (sent->GetType() != NETMSG_GAME) continue;
-      auto message = sent->Clone();
+      std::unique_ptr<NetMessage> message(sent->Clone());
       n += MessageParts(*message).Text(0) == "1" && message->GetConstDataList().GetCount() == 1;
     }
     return n;
