@@ -80,7 +80,7 @@ const std::map<std::string, Setting>& Settings() {
       {"resume-window", IntSetting("seconds a dropped session may be resumed (default 120)", &ClubConfig::resumeWindowSeconds, 1, 86400)},
       {"idle-timeout", IntSetting("seconds without input before a connection closes (default 180)", &ClubConfig::idleSeconds, 5, 86400)},
       {"login-timeout", IntSetting("seconds a connection may stay without a session (default 30)", &ClubConfig::loginSeconds, 1, 86400)},
-      {"input-rate", IntSetting("envelopes per second of one connection, over 10 s; more closes it (default 200)", &ClubConfig::inputPerSecond, 1, 1000000)},
+      {"input-rate", IntSetting("envelopes per second of one connection, over 10 s; more closes it (default 2000)", &ClubConfig::inputPerSecond, 1, 1000000)},
       {"output-limit", IntSetting("KB of unwritten output of one connection; more closes it (default 1024)", &ClubConfig::outputLimitKb, 16, 1048576)},
       {"login-attempts", IntSetting("login attempts per minute, per name and per address (default 10)", &ClubConfig::loginAttemptsPerMinute, 1, 100000)},
       {"chat-rate", IntSetting("chat messages per minute per session (default 40)", &ClubConfig::chatPerMinute, 1, 100000)},

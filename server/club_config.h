@@ -31,7 +31,7 @@ struct ClubConfig {
   int resumeWindowSeconds = 120;
   int idleSeconds = 180;        // a connection without any input for this long is closed
   int loginSeconds = 30;        // a connection without a session for this long is closed
-  int inputPerSecond = 200;     // envelopes per second of one connection, counted over 10 s; more closes it
+  int inputPerSecond = 2000;    // envelopes per second of one connection, counted over 10 s; more closes it
   int outputLimitKb = 1024;     // unwritten output of one connection; more closes it
   int loginAttemptsPerMinute = 10;  // per name and per address
   int chatPerMinute = 40;
