@@ -16,40 +16,13 @@ namespace {
 
 using online_test::GameInstance;
 using online_test::InstanceState;
+using online_test::MeetAtTable;
+using online_test::SignInAsGuest;
 
 // Component ids of the screens the test taps.
-constexpr int kMenuPlayOnline = 8;
-constexpr int kLoginGuest = 3;
-constexpr int kLobbyCreate = 9, kLobbyRefresh = 10, kCreateDone = 90;
-constexpr int kRow0 = 120, kRowJoin2 = 124;
-constexpr int kIdOk = 1;
 constexpr int kChatZone = 105;
 constexpr int kChatEdit = 8, kChatSend = 10, kChatBack = 14, kChatSmiles = 11, kChatMyTexts = 12;
 constexpr int kPickerList = 2;
-
-bool SelfEndingBox(const InstanceState& s) {
-  return s.BoxHas("Please  wait") || s.BoxHas("joined the table") || s.BoxHas("Successfully");
-}
-
-void ToLobby(GameInstance& instance) {
-  InstanceState state;
-  ASSERT_TRUE(instance.WaitFor([](const InstanceState& s) { return s.Is("screen", "WndJoin") && !SelfEndingBox(s); },
-                               20000, &state))
-      << state.Brief();
-  if (state.Is("top", "K7MessageBox")) {
-    ASSERT_TRUE(instance.AnswerBox(kIdOk)) << state.Brief();
-  }
-  ASSERT_TRUE(instance.WaitScreen("WndJoin", 10000, &state)) << state.Brief();
-}
-
-void SignInAsGuest(GameInstance& instance) {
-  InstanceState state;
-  ASSERT_TRUE(instance.WaitScreen("WndMainMenu", 20000, &state)) << state.Brief();
-  ASSERT_TRUE(instance.TapComponent({kMenuPlayOnline}));
-  ASSERT_TRUE(instance.WaitScreen("WndLogin", 10000, &state)) << state.Brief();
-  ASSERT_TRUE(instance.TapComponent({kLoginGuest}));
-  ToLobby(instance);
-}
 
 // The lines of a chat field (separated by 0x1F).
 std::vector<std::string> Lines(const InstanceState& state, const std::string& key) {
@@ -102,24 +75,11 @@ TEST_F(TwoInstanceChatTest, TextSmileyAndPhraseSeenOnTheOtherSideOnce) {
   GameInstance b(BACKGAMMON_PATH, "b", m_club.Port());
   ASSERT_TRUE(a.Start());
   ASSERT_TRUE(b.Start());
-  SignInAsGuest(a);
-  SignInAsGuest(b);
+  ASSERT_NO_FATAL_FAILURE(SignInAsGuest(a));
+  ASSERT_NO_FATAL_FAILURE(SignInAsGuest(b));
+  ASSERT_NO_FATAL_FAILURE(MeetAtTable(a, b));
 
-  // A makes a table; B joins it.
   InstanceState state;
-  ASSERT_TRUE(a.TapComponent({kLobbyCreate}));
-  ASSERT_TRUE(a.TapComponent({kCreateDone}));
-  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndGameOnline"); }, 20000, &state))
-      << state.Brief();
-  ASSERT_TRUE(b.TapComponent({kLobbyRefresh}));
-  ToLobby(b);
-  ASSERT_TRUE(b.TapComponent({kRow0, kRowJoin2}));
-  for (GameInstance* instance : {&b, &a}) {
-    ASSERT_TRUE(instance->WaitFor(
-        [](const InstanceState& s) { return s.Is("top", "WndGameOnline") && s.Int("status") == 3; }, 20000, &state))
-        << state.Brief();
-  }
-
   // A: the chat from the chat line, typed text, the first smiley, the first phrase, SEND.
   ASSERT_TRUE(a.TapComponent({kChatZone}));
   ASSERT_TRUE(a.WaitScreen("WndChat", 10000, &state)) << state.Brief();

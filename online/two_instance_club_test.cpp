@@ -17,11 +17,13 @@
 namespace {
 
 using online_test::GameInstance;
+using online_test::AnswerLobbyBox;
+using online_test::InLobby;
 using online_test::InstanceState;
+using online_test::SelfEndingBox;
+using online_test::SignInAsGuest;
 
 // Component ids of the screens the tests tap.
-constexpr int kMenuPlayOnline = 8;
-constexpr int kLoginGuest = 3;
 constexpr int kLobbyFilter = 7, kLobbyCreate = 9, kLobbyRefresh = 10;
 constexpr int kFilterDone = 70, kFilterSingle = 71, kFilterMatch = 72, kFilterStakeLeft = 85, kFilterStakeRight = 86;
 constexpr int kCreateDone = 90, kCreateStakeRight = 103;
@@ -60,15 +62,8 @@ std::vector<Account> ReadAccounts(const std::string& database) {
   return accounts;
 }
 
-bool InLobby(const InstanceState& s) {
-  return s.Is("screen", "WndJoin") && s.Is("top", "WndJoin");
-}
 bool AtTable(const InstanceState& s) {
   return s.Is("screen", "WndGameOnline");
-}
-// Boxes that end by themselves (waits and notices).
-bool SelfEndingBox(const InstanceState& s) {
-  return s.BoxHas("Please  wait") || s.BoxHas("joined the table") || s.BoxHas("Successfully");
 }
 
 class TwoInstanceClubTest : public ::testing::Test {
@@ -89,29 +84,6 @@ class TwoInstanceClubTest : public ::testing::Test {
     }
   }
 
-  // From the main menu through GUEST into the lobby, its first box (no table yet) answered.
-  static void SignInAsGuest(GameInstance& instance) {
-    InstanceState state;
-    ASSERT_TRUE(instance.WaitScreen("WndMainMenu", 20000, &state)) << state.Brief();
-    ASSERT_TRUE(instance.TapComponent({kMenuPlayOnline}));
-    ASSERT_TRUE(instance.WaitScreen("WndLogin", 10000, &state)) << state.Brief();
-    ASSERT_TRUE(instance.TapComponent({kLoginGuest}));
-    ASSERT_TRUE(instance.WaitFor([](const InstanceState& s) { return s.Is("screen", "WndJoin") && !SelfEndingBox(s); },
-                                 20000, &state))
-        << state.Brief();
-    AnswerLobbyBox(instance);
-  }
-  // The lobby's box after a list (none, or "no table"), answered with OK.
-  static void AnswerLobbyBox(GameInstance& instance) {
-    InstanceState state;
-    ASSERT_TRUE(instance.WaitFor([](const InstanceState& s) { return s.Is("screen", "WndJoin") && !SelfEndingBox(s); },
-                                 20000, &state))
-        << state.Brief();
-    if (state.Is("top", "K7MessageBox")) {
-      ASSERT_TRUE(instance.AnswerBox(kIdOk)) << state.Brief();
-    }
-    ASSERT_TRUE(instance.WaitFor(InLobby, 10000, &state)) << state.Brief();
-  }
   // The table ids the lobby keeps after REFRESH.
   static std::string RefreshedTables(GameInstance& instance) {
     EXPECT_TRUE(instance.TapComponent({kLobbyRefresh}));
@@ -185,8 +157,8 @@ TEST_F(TwoInstanceClubTest, CreateForAStakeFindFilterJoinAndPlayToTheEnd) {
   GameInstance b(BACKGAMMON_PATH, "b", m_club.Port());
   ASSERT_TRUE(a.Start());
   ASSERT_TRUE(b.Start());
-  SignInAsGuest(a);
-  SignInAsGuest(b);
+  ASSERT_NO_FATAL_FAILURE(SignInAsGuest(a));
+  ASSERT_NO_FATAL_FAILURE(SignInAsGuest(b));
   const InstanceState a0 = a.State();
   const InstanceState b0 = b.State();
 

@@ -18,42 +18,15 @@ namespace {
 
 using online_test::GameInstance;
 using online_test::InstanceState;
+using online_test::MeetAtTable;
+using online_test::SignInAsGuest;
 
 // Component ids of the screens the test taps.
-constexpr int kMenuPlayOnline = 8;
-constexpr int kLoginGuest = 3;
-constexpr int kLobbyCreate = 9, kLobbyRefresh = 10, kCreateDone = 90;
-constexpr int kRow0 = 120, kRowJoin2 = 124;
-constexpr int kIdOk = 1, kIdYes = 6;
+constexpr int kIdYes = 6;
 constexpr int kTableMenu = 61, kTableMenuPopup = 60, kMenuSettings = 7, kMenuTalk = 17, kMenuLeave = 11, kTalkButton = 106;
 constexpr int kSettingsVoice = 37, kSettingsBack = 5;
 constexpr int kPttRecord = 6, kPttSend = 7;
 constexpr double kToneHz = 440;
-
-bool SelfEndingBox(const InstanceState& s) {
-  return s.BoxHas("Please  wait") || s.BoxHas("joined the table") || s.BoxHas("Successfully");
-}
-
-// The lobby, its box (none, or "no table") answered.
-void ToLobby(GameInstance& instance) {
-  InstanceState state;
-  ASSERT_TRUE(instance.WaitFor([](const InstanceState& s) { return s.Is("screen", "WndJoin") && !SelfEndingBox(s); },
-                               20000, &state))
-      << state.Brief();
-  if (state.Is("top", "K7MessageBox")) {
-    ASSERT_TRUE(instance.AnswerBox(kIdOk)) << state.Brief();
-  }
-  ASSERT_TRUE(instance.WaitScreen("WndJoin", 10000, &state)) << state.Brief();
-}
-
-void SignInAsGuest(GameInstance& instance) {
-  InstanceState state;
-  ASSERT_TRUE(instance.WaitScreen("WndMainMenu", 20000, &state)) << state.Brief();
-  ASSERT_TRUE(instance.TapComponent({kMenuPlayOnline}));
-  ASSERT_TRUE(instance.WaitScreen("WndLogin", 10000, &state)) << state.Brief();
-  ASSERT_TRUE(instance.TapComponent({kLoginGuest}));
-  ToLobby(instance);
-}
 
 // 16-bit samples of a raw file; empty when it is missing.
 std::vector<int16_t> ReadRaw(const std::string& path) {
@@ -112,24 +85,10 @@ TEST_F(TwoInstanceVoiceTest, RecordedOnAPlayedAndReplayedOnBNotWithSharingOff) {
   GameInstance b(BACKGAMMON_PATH, "b", m_club.Port());
   ASSERT_TRUE(a.Start());
   ASSERT_TRUE(b.Start());
-  SignInAsGuest(a);
-  SignInAsGuest(b);
-
-  // A makes a table; B joins it.
+  ASSERT_NO_FATAL_FAILURE(SignInAsGuest(a));
+  ASSERT_NO_FATAL_FAILURE(SignInAsGuest(b));
+  ASSERT_NO_FATAL_FAILURE(MeetAtTable(a, b));
   InstanceState state;
-  ASSERT_TRUE(a.TapComponent({kLobbyCreate}));
-  ASSERT_TRUE(a.TapComponent({kCreateDone}));
-  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndGameOnline"); }, 20000, &state))
-      << state.Brief();
-  ASSERT_TRUE(b.TapComponent({kLobbyRefresh}));
-  ToLobby(b);
-  ASSERT_TRUE(b.TapComponent({kRow0, kRowJoin2}));
-  ASSERT_TRUE(b.WaitFor([](const InstanceState& s) { return s.Is("top", "WndGameOnline") && s.Int("status") == 3; },
-                        20000, &state))
-      << state.Brief();
-  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndGameOnline") && s.Int("status") == 3; },
-                        20000, &state))
-      << state.Brief();
   EXPECT_TRUE(b.State().Is("talk", "1,0")) << "shown, nothing to replay yet";
 
   // A's microphone hears a tone; B's speaker is listened to.

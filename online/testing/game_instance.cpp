@@ -208,4 +208,56 @@ bool PlayChosenMove(GameInstance& instance, const InstanceState& state, const Ta
   return instance.TapComponent({ids.done});
 }
 
+namespace {
+// Component ids of the screens on the way to a table.
+constexpr int kMenuPlayOnline = 8;
+constexpr int kLoginGuest = 3;
+constexpr int kLobbyCreate = 9, kLobbyRefresh = 10, kCreateDone = 90;
+constexpr int kRow0 = 120, kRowJoin2 = 124;
+constexpr int kIdOk = 1;
+}  // namespace
+
+bool SelfEndingBox(const InstanceState& s) {
+  return s.BoxHas("Please  wait") || s.BoxHas("joined the table") || s.BoxHas("Successfully");
+}
+
+bool InLobby(const InstanceState& s) {
+  return s.Is("screen", "WndJoin") && s.Is("top", "WndJoin");
+}
+
+void AnswerLobbyBox(GameInstance& instance) {
+  InstanceState state;
+  ASSERT_TRUE(instance.WaitFor([](const InstanceState& s) { return s.Is("screen", "WndJoin") && !SelfEndingBox(s); },
+                               20000, &state))
+      << state.Brief();
+  if (state.Is("top", "K7MessageBox")) {
+    ASSERT_TRUE(instance.AnswerBox(kIdOk)) << state.Brief();
+  }
+  ASSERT_TRUE(instance.WaitFor(InLobby, 10000, &state)) << state.Brief();
+}
+
+void SignInAsGuest(GameInstance& instance) {
+  InstanceState state;
+  ASSERT_TRUE(instance.WaitScreen("WndMainMenu", 20000, &state)) << state.Brief();
+  ASSERT_TRUE(instance.TapComponent({kMenuPlayOnline}));
+  ASSERT_TRUE(instance.WaitScreen("WndLogin", 10000, &state)) << state.Brief();
+  ASSERT_TRUE(instance.TapComponent({kLoginGuest}));
+  ASSERT_NO_FATAL_FAILURE(AnswerLobbyBox(instance));
+}
+
+void MeetAtTable(GameInstance& host, GameInstance& guest) {
+  InstanceState state;
+  ASSERT_TRUE(host.TapComponent({kLobbyCreate}));
+  ASSERT_TRUE(host.TapComponent({kCreateDone}));
+  ASSERT_TRUE(host.WaitScreen("WndGameOnline", 20000, &state)) << state.Brief();
+  ASSERT_TRUE(guest.TapComponent({kLobbyRefresh}));
+  ASSERT_NO_FATAL_FAILURE(AnswerLobbyBox(guest));
+  ASSERT_TRUE(guest.TapComponent({kRow0, kRowJoin2}));
+  for (GameInstance* instance : {&guest, &host}) {
+    ASSERT_TRUE(instance->WaitFor(
+        [](const InstanceState& s) { return s.Is("top", "WndGameOnline") && s.Int("status") == 3; }, 20000, &state))
+        << state.Brief();
+  }
+}
+
 }  // namespace online_test

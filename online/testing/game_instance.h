@@ -127,4 +127,18 @@ struct TableIds {
 // step on its origin, then DONE. False when a tap found nothing to tap.
 bool PlayChosenMove(GameInstance& instance, const InstanceState& state, const TableIds& ids = {});
 
+// Steps every test takes on the way to a table; each fails the test (gtest assertions) when a
+// screen does not come, so callers wrap them in ASSERT_NO_FATAL_FAILURE.
+// Boxes that end by themselves (waits and notices).
+bool SelfEndingBox(const InstanceState& s);
+// The lobby is the active and the topmost screen.
+bool InLobby(const InstanceState& s);
+// The lobby's box after a list (none, or "no table"), answered with OK.
+void AnswerLobbyBox(GameInstance& instance);
+// From the main menu through GUEST into the lobby, its first box answered.
+void SignInAsGuest(GameInstance& instance);
+// Both in the lobby: `host` creates a table with the create panel's defaults, `guest` refreshes
+// and joins it at seat 2 of the first row; returns when both play (game status 3).
+void MeetAtTable(GameInstance& host, GameInstance& guest);
+
 }  // namespace online_test

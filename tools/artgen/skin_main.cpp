@@ -545,12 +545,15 @@ DrawFn ChatLine() {
   };
 }
 
+// Chat player slot: a bevelled frame round the picture (3 px in, 26 high) and, under it, a
+// parchment plate for the short name, which is drawn in the brown "SmallAvatar" font.
 DrawFn PlayerFrame() {
   return [](cairo_t* cr, int w, int h) {
     EdgedGradient(cr, w, h, 3, 2.5, Hex(0x1A0A02), Hex(0xC08850), Hex(0x6A3414));
-    cairo_rectangle(cr, 3, 3, w - 6, h - 6);
+    cairo_rectangle(cr, 3, 3, w - 6, 26);
     SetColour(cr, Hex(0x30261C));
     cairo_fill(cr);
+    FillVertical(cr, 3, 29, w - 6, h - 32, Hex(0xF4E4C0), Hex(0xD8BE8C));
   };
 }
 
