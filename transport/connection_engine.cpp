@@ -195,7 +195,10 @@ void ConnectionEngine<Client>::ShutDown(Client& c) {
     shutdown(socket, SD_SEND);
     closesocket(socket);
   }
-  c.m_state = Client::STATE_DISCONNECTED;
+  // A client closed meanwhile stays closed: its send thread ends only on that state.
+  int state = c.m_state;
+  while (state != Client::STATE_CLOSED && !c.m_state.compare_exchange_weak(state, Client::STATE_DISCONNECTED)) {
+  }
   c.SuspendNetThread();
 }
 
