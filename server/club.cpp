@@ -365,6 +365,8 @@ void Club::StartLogin(Connection& c, const WireMessage& login) {
         outcome.ok = true;
         outcome.created = true;
         outcome.guestId = id;
+      } else {
+        LogError("guest not created: commit failed");
       }
       finish(outcome);
       return;
@@ -397,10 +399,13 @@ void Club::StartLogin(Connection& c, const WireMessage& login) {
       }
       bool created = io->Submit(ClubIo::Pool::Database, [store, fresh, finish]() mutable {
         LoginOutcome made;
-        if (store->CreateAccount(&fresh) == StoreStatus::Ok) {
+        StoreStatus status = store->CreateAccount(&fresh);
+        if (status == StoreStatus::Ok) {
           made.ok = true;
           made.created = true;
           made.account = fresh;
+        } else if (status == StoreStatus::Failed) {
+          LogError("account not registered: commit failed", {{"account", fresh.name}});
         }
         finish(made);
       });
@@ -701,15 +706,8 @@ void Club::LeaveTable(Session& s, bool keepStored) {
   s.seat = -1;
   if (table == nullptr) return;
   int64_t storedId = table->StoredId();
-  bool givingUp = !keepStored && storedId != 0;
+  // A stored game given up is lost: the table books it, and its record goes in that commit.
   table->Leave(seat, keepStored);
-  if (givingUp) {
-    // A stored game given up is lost (booked by the table) and its record goes.
-    ClubStore* store = m_store;
-    if (!m_io->Submit(ClubIo::Pool::Database, [store, storedId] { store->DeleteStoredGame(storedId); })) {
-      LogError("stored game not deleted: database queue full");
-    }
-  }
   if (!table->HasPerson()) {
     m_storedTables.erase(storedId);
     m_tables.erase(id);
@@ -1003,6 +1001,8 @@ void Club::GameEnded(ClubTable& table, int winner, int points, int continuation,
   result.points = points;
   result.stake = settings.stake;
   result.match = match;
+  // Only a stored game that is given up ends while the table holds its record.
+  result.storedGame = table.StoredId();
   table.SetBooking(true);
   int tableId = table.Id();
   ClubStore* store = m_store;
@@ -1097,6 +1097,7 @@ void Club::RestoreTable(ClubTable& table) {
   bool queued = io->Submit(ClubIo::Pool::Database, [this, io, store, storedId, tableId] {
     bool ok = store->DeleteStoredGame(storedId) == StoreStatus::Ok;
     io->Post([this, ok, storedId, tableId] {
+      if (!ok) LogError("stored game not deleted: commit failed", {{"table", std::to_string(tableId)}});
       if (ok) m_storedTables.erase(storedId);
       ClubTable* t = FindTable(tableId);
       if (t == nullptr) return;

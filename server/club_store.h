@@ -26,6 +26,7 @@ struct ResultRecord {
   int points = 0;
   int stake = 0;
   bool match = false;
+  int64_t storedGame = 0;  // a stored game that this result ends: deleted in the same commit
 };
 
 // A game put aside by both players, to be finished later.

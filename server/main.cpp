@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "clubserver: cannot open the log file %s\n", config.logFile.c_str());
     return 2;
   }
+  // A file size limit fails the write (and so the commit), as a full disk does, instead of ending
+  // the server.
+  signal(SIGXFSZ, SIG_IGN);
   if (sodium_init() < 0) {
     std::fprintf(stderr, "clubserver: libsodium could not start\n");
     return 1;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/club_log.h"
+
 namespace {
 
 // One prepared statement, finalized on scope exit.
@@ -163,11 +165,22 @@ bool SqliteClubStore::Commit() {
   }
   return Exec("COMMIT");
 }
-void SqliteClubStore::Rollback() { Exec("ROLLBACK"); }
+void SqliteClubStore::Rollback() {
+  // What failed, said before the rollback replaces the connection's error; a taken name is no fault.
+  int code = sqlite3_errcode(m_db);
+  if (m_hookFired) {
+    LogError("database write failed", {{"detail", "failed by the fault hook"}});
+  } else if (code != SQLITE_CONSTRAINT) {
+    LogError("database write failed", {{"detail", sqlite3_errmsg(m_db)}});
+  }
+  m_hookFired = false;
+  Exec("ROLLBACK");
+}
 
 bool SqliteClubStore::WriteAllowed() {
   if (m_failAt <= 0) return true;
-  return --m_failAt != 0;
+  m_hookFired = --m_failAt == 0;
+  return !m_hookFired;
 }
 
 StoreStatus SqliteClubStore::LoadBy(const char* where, const std::string* text, int64_t number, AccountRecord* out) {
@@ -276,6 +289,11 @@ StoreStatus SqliteClubStore::BookResult(const ResultRecord& result, const Accoun
   bool ok = insert.Step() == SQLITE_DONE;
   ok = ok && (first == nullptr || SaveFigures(*first));
   ok = ok && (second == nullptr || SaveFigures(*second));
+  if (ok && result.storedGame != 0) {
+    Statement remove(m_db, "DELETE FROM stored_game WHERE id = ?1");
+    remove.Bind(1, result.storedGame);
+    ok = remove.Step() == SQLITE_DONE;
+  }
   if (!ok || !Commit()) {
     Rollback();
     return StoreStatus::Failed;

@@ -47,4 +47,5 @@ class SqliteClubStore : public ClubStore {
   int m_lockFd = -1;
   std::string m_lockPath;
   int m_failAt = 0;
+  bool m_hookFired = false;  // the last commit was failed by the hook
 };

@@ -60,24 +60,33 @@ TEST(SqliteClubStore, FailedCommitsKeepNothing) {
   b.name = "b";
   ASSERT_EQ(store->CreateAccount(&a), StoreStatus::Ok);
   ASSERT_EQ(store->CreateAccount(&b), StoreStatus::Ok);
-  // Raise N until a booking goes through; every failure leaves the figures as they were.
+  // The result of a stored game given up: its record goes in the same commit.
+  StoredGameRecord stored;
+  stored.account[0] = a.id;
+  stored.account[1] = b.id;
+  stored.snapshot = "snapshot";
+  ASSERT_EQ(store->SaveStoredGame(&stored), StoreStatus::Ok);
+  // Raise N until a booking goes through; every failure leaves the figures and the record as they were.
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);
     AccountRecord winner = a, loser = b;
     winner.balance = 600;
     loser.balance = 400;
     store->FailNthWrite(n);
-    ResultRecord result{a.id, b.id, 1, 100, false};
+    ResultRecord result{a.id, b.id, 1, 100, false, stored.id};
     StoreStatus status = store->BookResult(result, &winner, &loser);
     store->FailNthWrite(0);
     AccountRecord check;
     ASSERT_EQ(store->LoadAccount(a.id, &check), StoreStatus::Ok);
+    StoredGameRecord left;
     if (status == StoreStatus::Ok) {
       EXPECT_DOUBLE_EQ(check.balance, 600.0);
+      EXPECT_EQ(store->FindStoredGame(a.id, &left), StoreStatus::NotFound);
       break;
     }
     EXPECT_EQ(status, StoreStatus::Failed);
     EXPECT_DOUBLE_EQ(check.balance, 500.0);
+    EXPECT_EQ(store->FindStoredGame(a.id, &left), StoreStatus::Ok);
   }
 }
 
