@@ -17,58 +17,6 @@ namespace {
 
 constexpr int kGame = 250;
 
-// The board of a GAME_STATE snapshot, as seat 0 sees it (seat 0 board side 1).
-struct Snapshot {
-  CBoard board;
-  int toMove = -1;
-  int die1 = 0, die2 = 0;
-  int status = 0;
-  int boardState = 0;
-};
-
-bool ReadSnapshot(const Received& r, Snapshot* s) {
-  if (!IsGame(r, 1) || r.parts.size() < 7) return false;
-  int players = std::atoi(r.Part(6).c_str());
-  size_t c = 7 + 11 * static_cast<size_t>(players);
-  if (r.parts.size() < c + 61) return false;
-  s->status = std::atoi(r.Part(5).c_str());
-  s->boardState = std::atoi(r.Part(c).c_str());
-  s->die1 = std::atoi(r.Part(c + 3).c_str());
-  s->die2 = std::atoi(r.Part(c + 4).c_str());
-  s->board.Reset();
-  int side[2] = {kSideUser, kSideOpponent};
-  for (int k = 0; k < 2; ++k) {
-    size_t base = c + 7 + 26 * static_cast<size_t>(k);
-    for (int slot = 0; slot < 24; ++slot) s->board.SetCheckers(slot, std::atoi(r.Part(base + static_cast<size_t>(slot)).c_str()), side[k]);
-    s->board.SetCheckers(kSlotBar, std::atoi(r.Part(base + 24).c_str()), side[k]);
-    s->board.SetCheckers(kSlotOff, std::atoi(r.Part(base + 25).c_str()), side[k]);
-  }
-  s->toMove = std::atoi(r.Part(c + 59).c_str());
-  return true;
-}
-
-// The GAME_MOVES parts of the engine's choice for the seat on the snapshot's board.
-std::vector<std::string> ChosenMove(const Snapshot& s, int seat) {
-  int side = seat == 0 ? kSideUser : kSideOpponent;
-  CMove move;
-  BG::ChooseMove(move, s.board, s.die1, s.die2, side, 1);
-  // The order of the dice that the steps use (step i uses die i mod 2).
-  int count = move.StepCount();
-  int froms[4] = {-1, -1, -1, -1};
-  for (int i = 0; i < count; ++i) froms[i] = move.steps[i].from == -1 ? kSlotBar : move.steps[i].from;
-  int d1 = s.die1, d2 = s.die2;
-  CMove rebuilt = RebuildMove(froms, count, d1, d2, seat);
-  for (int i = 0; i < count; ++i) {
-    if (rebuilt.steps[i].to != move.steps[i].to) {
-      std::swap(d1, d2);
-      break;
-    }
-  }
-  std::vector<std::string> parts = {"5", std::to_string(d1), std::to_string(d2), std::to_string(count)};
-  for (int i = 0; i < count; ++i) parts.push_back(std::to_string(move.steps[i].from == -1 ? 24 : move.steps[i].from));
-  return parts;
-}
-
 class ClubPlayTest : public ::testing::Test {
  protected:
   void StartServer(std::vector<std::string> flags = {}) {

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/opponent.h"
 #include "platform/registry.h"
+#include "server/club_table.h"
 #include "transport/net_information.h"
 
 extern char** environ;
@@ -121,6 +123,14 @@ int ClubProcess::Stop() {
 
 std::string ClubProcess::Program() { return CLUBSERVER_PATH; }
 
+void ClubProcess::Kill() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGKILL);
+  int status = 0;
+  waitpid(m_pid, &status, 0);
+  m_pid = -1;
+}
+
 int ClubProcess::RunTool(const std::vector<std::string>& args, const std::string& input, std::string* output) {
   int out = -1, in = -1;
   pid_t pid = Spawn(args, &out, &in, "");
@@ -211,6 +221,15 @@ void Player::Deliver(NetPackage* package) {
 }
 
 bool Player::Login(const std::string& name, const std::string& password) {
+  if (!StartLogin(name, password)) return false;
+  Received r;
+  if (!WaitFor([](const Received& x) { return (x.kind == PACKAGE_MESSAGE && x.type == 1) || x.kind == PACKAGE_ERROR; }, &r)) {
+    return false;
+  }
+  return r.kind == PACKAGE_MESSAGE && r.Part(0) == "1";
+}
+
+bool Player::StartLogin(const std::string& name, const std::string& password) {
   NetClientParams params;
   std::memset(&params, 0, sizeof params);
   std::snprintf(params.ip, sizeof params.ip, "127.0.0.1");
@@ -218,12 +237,7 @@ bool Player::Login(const std::string& name, const std::string& password) {
   params.reconnectCount = 3;
   params.reconnectDelay = 200;
   if (!m_client->Open(params)) return false;
-  if (!m_client->Login(name.c_str(), password.c_str(), "test-device", 22, "2", "PPC")) return false;
-  Received r;
-  if (!WaitFor([](const Received& x) { return (x.kind == PACKAGE_MESSAGE && x.type == 1) || x.kind == PACKAGE_ERROR; }, &r)) {
-    return false;
-  }
-  return r.kind == PACKAGE_MESSAGE && r.Part(0) == "1";
+  return m_client->Login(name.c_str(), password.c_str(), "test-device", 22, "2", "PPC");
 }
 
 void Player::Send(int type, std::vector<std::string> parts) {
@@ -323,5 +337,46 @@ bool IsGame(const Received& r, int code) {
   return r.kind == PACKAGE_MESSAGE && r.type == 250 && r.Part(0) == std::to_string(code);
 }
 
-}  // namespace club_test
+bool ReadSnapshot(const Received& r, Snapshot* s) {
+  if (!IsGame(r, 1) || r.parts.size() < 7) return false;
+  int players = std::atoi(r.Part(6).c_str());
+  size_t c = 7 + 11 * static_cast<size_t>(players);
+  if (r.parts.size() < c + 61) return false;
+  s->status = std::atoi(r.Part(5).c_str());
+  s->boardState = std::atoi(r.Part(c).c_str());
+  s->die1 = std::atoi(r.Part(c + 3).c_str());
+  s->die2 = std::atoi(r.Part(c + 4).c_str());
+  s->board.Reset();
+  int side[2] = {kSideUser, kSideOpponent};
+  for (int k = 0; k < 2; ++k) {
+    size_t base = c + 7 + 26 * static_cast<size_t>(k);
+    for (int slot = 0; slot < 24; ++slot) s->board.SetCheckers(slot, std::atoi(r.Part(base + static_cast<size_t>(slot)).c_str()), side[k]);
+    s->board.SetCheckers(kSlotBar, std::atoi(r.Part(base + 24).c_str()), side[k]);
+    s->board.SetCheckers(kSlotOff, std::atoi(r.Part(base + 25).c_str()), side[k]);
+  }
+  s->toMove = std::atoi(r.Part(c + 59).c_str());
+  return true;
+}
 
+std::vector<std::string> ChosenMove(const Snapshot& s, int seat) {
+  int side = seat == 0 ? kSideUser : kSideOpponent;
+  CMove move;
+  BG::ChooseMove(move, s.board, s.die1, s.die2, side, 1);
+  // The order of the dice that the steps use (step i uses die i mod 2).
+  int count = move.StepCount();
+  int froms[4] = {-1, -1, -1, -1};
+  for (int i = 0; i < count; ++i) froms[i] = move.steps[i].from == -1 ? kSlotBar : move.steps[i].from;
+  int d1 = s.die1, d2 = s.die2;
+  CMove rebuilt = RebuildMove(froms, count, d1, d2, seat);
+  for (int i = 0; i < count; ++i) {
+    if (rebuilt.steps[i].to != move.steps[i].to) {
+      std::swap(d1, d2);
+      break;
+    }
+  }
+  std::vector<std::string> parts = {"5", std::to_string(d1), std::to_string(d2), std::to_string(count)};
+  for (int i = 0; i < count; ++i) parts.push_back(std::to_string(move.steps[i].from == -1 ? 24 : move.steps[i].from));
+  return parts;
+}
+
+}  // namespace club_test

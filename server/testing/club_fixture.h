@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/board.h"
 #include "server/testing/tcp_relay.h"
 #include "transport/net_client3.h"
 #include "transport/net_error.h"
@@ -35,6 +36,9 @@ class ClubProcess {
   bool Start(const std::string& dataDir, const std::vector<std::string>& flags = {});
   // SIGTERM, then waits up to 20 s; the exit code (-1 when it had to be killed).
   int Stop();
+  // SIGKILL at once, as a crash would end it; waits for the end.
+  void Kill();
+  int Pid() const { return m_pid; }
   // Runs clubserver with the arguments to its end (at most 20 s), feeding stdin; its exit code.
   static int RunTool(const std::vector<std::string>& args, const std::string& input, std::string* output = nullptr);
   int Port() const { return m_port; }
@@ -70,6 +74,8 @@ class Player {
   int Mode() const;  // the client's connection mode now
   // Logs in and waits for the reply or the refusal; true when logged in.
   bool Login(const std::string& name, const std::string& password);
+  // Opens and sends the login without waiting; false when the client could not start.
+  bool StartLogin(const std::string& name, const std::string& password);
   void Send(int type, std::vector<std::string> parts);
   // A NETMSG_BINARY to the destination ("" everybody) with the payload as a byte part.
   void SendBinary(const std::string& destination, const std::string& payload);
@@ -102,8 +108,19 @@ void SetProxyPort(int port);
 // A temporary folder under the test's data folder, emptied first.
 std::string FreshFolder(const std::string& name);
 
-// Game message helpers: a GAME_MOVES part list from a move chosen for the seat.
 bool IsGame(const Received& r, int code);
+
+// The board of a GAME_STATE snapshot, as seat 0 sees it (seat 0 plays board side 1).
+struct Snapshot {
+  CBoard board;
+  int toMove = -1;
+  int die1 = 0, die2 = 0;
+  int status = 0;
+  int boardState = 0;
+};
+bool ReadSnapshot(const Received& r, Snapshot* s);
+// The GAME_MOVES parts of the engine's choice for the seat on the snapshot's board.
+std::vector<std::string> ChosenMove(const Snapshot& s, int seat);
 
 }  // namespace club_test
 
