@@ -129,15 +129,16 @@ class PlayTest : public ::testing::Test {
     m_window = id.empty() ? 0 : static_cast<Window>(std::stoul(id));
     return game;
   }
-  // From the splash to the main menu with a key.
+  // From the splash to the main menu. The splash leaves by itself once its animation has run
+  // (a key only makes it leave sooner), so the first still picture may already be the menu:
+  // the menu is the picture that then holds still far longer than any splash frame.
   Picture ToMenu(bool keepSplash) {
     Picture black;
     black.pixels.assign(240 * 320, 0);
-    Picture splash = AwaitChange(black, "the splash", 0, 320, 300);
+    AwaitChange(black, "the splash", 0, 320, 100);
     if (keepSplash) Grab("splash");
     Key("Return");
-    // The menu's title band replaces the splash's picture.
-    return AwaitChange(splash, "the main menu", 0, 28, 500);
+    return AwaitStill(0, 320, 2000);
   }
 
   std::unique_ptr<Child> m_xvfb;
