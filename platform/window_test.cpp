@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<UINT> g_seen;
@@ -242,7 +244,8 @@ TEST(DisplayTest, RawFrameBufferAndGapiReachTheSamePixels) {
   EXPECT_EQ(ExtEscape(nullptr, GETRAWFRAMEBUFFER, 0, nullptr, 4, nullptr), -1);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 320);
-  std::string path = std::string(::testing::TempDir()) + "/display.png";
+  // A file of this process alone: the same test may run at once in another build.
+  std::string path = std::string(::testing::TempDir()) + "/display-" + std::to_string(getpid()) + ".png";
   bg::display::GetPixels()[0] = 0xF800;
   EXPECT_TRUE(bg::display::SavePng(path.c_str()));
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -250,6 +253,7 @@ TEST(DisplayTest, RawFrameBufferAndGapiReachTheSamePixels) {
   unsigned char sig[8] = {};
   EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
   std::fclose(f);
+  std::remove(path.c_str());
   EXPECT_EQ(sig[1], 'P');
 }
 

@@ -290,9 +290,12 @@ void CNetClient3::SendDataThreadProc() {
       } else if (r < 0) {
         done = [&] { return m_connects != connects || m_state == STATE_CLOSED; };  // the next connection
       } else {
-        // A session envelope or the tunnel request: the session or the tunnel comes up.
+        // A session envelope or the tunnel request: the session or the tunnel comes up, or the
+        // connection is gone (the session may have come up and been lost before this wait began:
+        // waiting on would keep the thread from the next message's attempt).
         done = [&] {
-          return m_state == STATE_LOGGEDIN || m_tunnelUp != tunnelUp || m_connects != connects || m_state == STATE_CLOSED;
+          return m_state == STATE_LOGGEDIN || m_tunnelUp != tunnelUp || m_connects != connects || m_state == STATE_CLOSED ||
+                 m_state == STATE_DISCONNECTED;
         };
       }
       if (!AwaitResponse(done)) {

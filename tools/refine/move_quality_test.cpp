@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_set>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace BG;
@@ -22,7 +24,10 @@ class MoveQualityTest : public ::testing::Test {
   MoveQualityTest() {
     for (int n = 0; n < kNetCount; ++n) RandomNet(m_nets[n], kNetInputs[n], 60 + n);
   }
-  std::string TempPath(const char* name) const { return ::testing::TempDir() + name; }
+  // A file of this process alone: the same test may run at once in another build.
+  std::string TempPath(const char* name) const {
+    return ::testing::TempDir() + "move-quality-" + std::to_string(getpid()) + "-" + name;
+  }
   NeuralNet m_nets[kNetCount];
   CubelessEvaluator m_evaluator{&m_nets[0], &m_nets[1], &m_nets[2], &m_nets[3]};
 };
