@@ -133,8 +133,10 @@ void DriveVirtualTime() {
         continue;
       }
       s.m_virtualNow = std::max(s.m_virtualNow, earliest);
+      // A guard's limit stays asleep once reached, so the clock never jumps past it before the
+      // guard's watchdog (an uncounted thread that may be slow to run) has failed the test.
       for (ThreadState* t : s.m_sleeping)
-        if (t->asleep && t->deadline <= s.m_virtualNow)
+        if (t->asleep && !t->deadlineOnly && t->deadline <= s.m_virtualNow)
           WakeOneLocked(s, t);
     }
     MarkActivity(s);
