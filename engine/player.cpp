@@ -33,7 +33,8 @@ void BGammonPlayer::SetName(const WCHAR* text) {
 void BGammonPlayer::SetBalance(double balance) {
   m_balance = balance;
   if (m_seat != 0) return;
-  if (IGameOptions* options = Options()) {
+  // Stored (a durable write) only when the stored figure changes.
+  if (IGameOptions* options = Options(); options != nullptr && options->GetBalance() != TruncateToInt(balance)) {
     options->SetBalance(TruncateToInt(balance));
     options->LoadSave(1);
   }
@@ -42,7 +43,7 @@ void BGammonPlayer::SetBalance(double balance) {
 void BGammonPlayer::SetRating(double rating) {
   m_rating = rating;
   if (m_seat != 0) return;
-  if (IGameOptions* options = Options()) {
+  if (IGameOptions* options = Options(); options != nullptr && options->GetRating() != TruncateToInt(rating)) {
     options->SetRating(TruncateToInt(rating));
     options->LoadSave(1);
   }

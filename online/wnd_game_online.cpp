@@ -1132,7 +1132,10 @@ int WndGameOnline::OnOpponentMoves(const MessageParts& parts) {
     if (!game->MoveFromPoint(slot)) return Resynchronise(false);
     if (m_left || Game() == nullptr) return 0;
     K7Options* options = ShellUi::Options();
-    if (IsFrontmost() && options != nullptr && options->GetAnimationOn() == 0) Sleep(kStepPauseMs);
+    if (IsFrontmost() && options != nullptr && options->GetAnimationOn() == 0) {
+      UpdateCheckers(1);  // the step is shown before its pause (an animation shows it itself)
+      Sleep(kStepPauseMs);
+    }
   }
   if (IsFrontmost()) Repaint();
   return 1;

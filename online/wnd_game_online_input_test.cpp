@@ -12,6 +12,7 @@
 #include "online/club_codes.h"
 #include "online/testing/online_screen_test.h"
 #include "online/testing/stored_records.h"
+#include "platform/clock.h"
 #include "transport/net_message.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +404,37 @@ TEST_F(WndGameOnlineInputTest, ReceivedNamesAndFiguresAreCut) {
     EXPECT_EQ(record.balance, c.balance);
     EXPECT_EQ(record.rating, 1500);
   }
+}
+
+// The table that notes when the board's checkers are drawn.
+class StepRecorder : public WndGameOnline {
+ public:
+  void UpdateCheckers(int repaint) override {
+    if (repaint != 0 && IsFrontmost()) drawnAt.push_back(bg::clock::Now());
+    WndGameOnline::UpdateCheckers(repaint);
+  }
+  std::vector<uint64_t> drawnAt;
+};
+
+// Without animations each received step is shown before the pause that follows it.
+TEST_F(WndGameOnlineInputTest, EachReceivedStepIsDrawnBeforeItsPause) {
+  FreshTable();
+  auto* recorder = new StepRecorder();
+  if (WndCompositor* old = App().SetGameScreen(recorder)) {
+    old->Close();
+    Lum::DeleteLater(old);
+  }
+  recorder->Open();
+  Pump();
+  m_screen = recorder;
+  ASSERT_EQ(Deliver(NETMSG_GAME, GoodState()), 1);
+  recorder->drawnAt.clear();
+  const uint64_t arrival = bg::clock::Now();
+  ASSERT_EQ(Deliver(NETMSG_GAME, {"5", "3", "1", "2", "7", "5", "0", "0", "0"}), 1);
+  EXPECT_EQ(Game()->GetBoard()->GetCheckers(4, kSideOpponent), 2);
+  ASSERT_EQ(recorder->drawnAt.size(), 2u);
+  EXPECT_EQ(recorder->drawnAt[0], arrival);
+  EXPECT_EQ(recorder->drawnAt[1], arrival + 500);
 }
 
 }  // namespace
