@@ -12,11 +12,13 @@
 #include "app/wnd_game.h"
 #include "app/wnd_player_info.h"
 #include "controls/app_rich_edit.h"
+#include "controls/app_shape_image_list_box.h"
 #include "controls/app_shape_rich_text_list_box.h"
 #include "framework/app_image.h"
 #include "framework/lu_surface.h"
 #include "framework/lum_component.h"
 #include "online/chat_history.h"
+#include "online/wnd_avatar_download.h"
 #include "online/wnd_chat.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
@@ -131,7 +133,8 @@ std::string PictureSource(K7App* app, LumComponent* component) {
 }
 
 // The own picture (index, sharing, the store's count, the picture's sum; the settings strip's
-// selection and the BROWSE screen's pictures while they are open) and, wherever the
+// selection, the BROWSE screen's pictures and the DOWNLOAD screen's names, page, list and wait
+// while they are open) and, wherever the
 // opponent's picture is shown (table, chat screen, player information), its source; the player
 // information also gives the opponent's name and ranking.
 void ReportPictures(K7App* app, K7TestControl::Fields* fields) {
@@ -150,6 +153,12 @@ void ReportPictures(K7App* app, K7TestControl::Fields* fields) {
     if (auto* settings = dynamic_cast<WndOptions*>(s))
       fields->emplace_back("strip", std::to_string(settings->GetAvatarGroup()->GetSelectedIndex()));
     if (auto* browse = dynamic_cast<WndAvatarBrowse*>(s)) fields->emplace_back("browse", std::to_string(browse->GetEntries().size()));
+    if (auto* download = dynamic_cast<WndAvatarDownload*>(s)) {
+      fields->emplace_back("download", std::to_string(download->GetNames().size()));
+      fields->emplace_back("downloadpage", std::to_string(download->GetPage()) + "/" + std::to_string(download->GetPageCount()));
+      fields->emplace_back("downloadlist", std::to_string(download->GetControls().list->GetCount()));
+      fields->emplace_back("downloadwait", download->GetWaitBox() != nullptr ? "1" : "0");
+    }
     if (auto* chat = dynamic_cast<WndChat*>(s))
       fields->emplace_back("chatpicture1", PictureSource(app, chat->GetComponent(WndChat::IDC_PICTURE + 1)));
     if (auto* info = dynamic_cast<WndPlayerInfo*>(s)) {

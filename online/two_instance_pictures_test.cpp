@@ -1,7 +1,8 @@
 // Pictures between two Backgammon programs through the real club server: A adds a JPEG of its
 // documents folder on the BROWSE screen, the strip selects it and A shares it; B shows it at the
 // table, in the chat screen and in the player information. With sharing off B shows built-in
-// avatar 0; the player information of a computer opponent shows the computer's face.
+// avatar 0. During the game A downloads two pictures of the club's collection into its store;
+// the player information of a computer opponent shows the computer's face.
 #include <cstddef>
 #include <cstdio>  // before jpeglib.h, which needs size_t and FILE
 
@@ -13,6 +14,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -29,8 +32,11 @@ constexpr int kIdYes = 6;
 constexpr int kLobbyCreate = 9, kCreateDone = 90;
 constexpr int kTableMenu = 61, kTableMenuPopup = 60, kMenuSettings = 7, kMenuLeave = 11, kMenuPlayersInfo = 20;
 constexpr int kChatZone = 105, kPlayBot = 95;
-constexpr int kSettingsBack = 5, kSettingsBrowse = 9, kSettingsMyPicture = 13;
-constexpr int kBrowseList = 4, kBrowseSet = 6;
+constexpr int kSettingsBack = 5, kSettingsDownload = 7, kSettingsBrowse = 9, kSettingsMyPicture = 13;
+constexpr int kListNext = 9;                // the DOWNLOAD screen's NEXT page
+constexpr int kPictureList = 4, kPictureSet = 6;  // BROWSE and DOWNLOAD
+constexpr int kClubPictures = 20;
+constexpr size_t kRecordBytes = 68 * 50 * 3;  // one picture of the avatar store
 constexpr int kChatOpponentZone = 45, kChatBack = 14;
 constexpr int kInfoBack = 27;
 constexpr int kFirstOwnPicture = 12;  // the built-in avatars are 0 to 11
@@ -41,6 +47,13 @@ class TwoInstancePicturesTest : public ::testing::Test {
     char pattern[] = "/tmp/bg-club-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_clubData = pattern;
+    // The club's collection.
+    std::filesystem::create_directories(m_clubData + "/pictures");
+    for (int i = 0; i < kClubPictures; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/pictures/face%02d.bmp", i);
+      avatar_test::Write(m_clubData + name, avatar_test::Bmp(80, 60, i + 1));
+    }
     ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
   }
   void TearDown() override {
@@ -53,6 +66,19 @@ class TwoInstancePicturesTest : public ::testing::Test {
     }
   }
 
+  // Taps the first cell of a picture list: inside its 3-pixel frame after its margins (12 left, 7 top).
+  static void TapFirstPicture(GameInstance& instance) {
+    std::istringstream rect(instance.Request("rect " + std::to_string(kPictureList)));
+    std::string ok;
+    int left = 0, top = 0;
+    rect >> ok >> left >> top;
+    ASSERT_EQ(ok, "ok");
+    ASSERT_TRUE(instance.Tap(left + 3 + 12 + 18, top + 3 + 7 + 14));
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   // MENU and one of its entries at the table.
   static void TableMenu(GameInstance& instance, int entry) {
     ASSERT_TRUE(instance.TapComponent({kTableMenu}));
@@ -85,7 +111,7 @@ class TwoInstancePicturesTest : public ::testing::Test {
   std::string m_clubData;
 };
 
-TEST_F(TwoInstancePicturesTest, BrowsedJpegSharedAndShownOnTheOtherSideThenAvatarZeroAndTheComputersFace) {
+TEST_F(TwoInstancePicturesTest, BrowsedJpegSharedAndShownOnTheOtherSideAvatarZeroDownloadAndTheComputersFace) {
   GameInstance a(BACKGAMMON_PATH, "a", m_club.Port());
   GameInstance b(BACKGAMMON_PATH, "b", m_club.Port());
   // A JPEG larger than an avatar in A's documents folder.
@@ -106,17 +132,9 @@ TEST_F(TwoInstancePicturesTest, BrowsedJpegSharedAndShownOnTheOtherSideThenAvata
   ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndAvatarBrowse") && s.Is("browse", "1"); },
                         10000, &state))
       << state.Brief() << " browse=" << state.Get("browse");
-  {
-    std::istringstream rect(a.Request("rect " + std::to_string(kBrowseList)));
-    std::string ok;
-    int left = 0, top = 0;
-    rect >> ok >> left >> top;
-    ASSERT_EQ(ok, "ok");
-    // The first cell: inside the list's 3-pixel frame after its margins (12 left, 7 top).
-    ASSERT_TRUE(a.Tap(left + 3 + 12 + 18, top + 3 + 7 + 14));
-  }
+  ASSERT_NO_FATAL_FAILURE(TapFirstPicture(a));
   a.SavePng("pictures_browse_marked", BG_SCREENSHOT_DIR);
-  ASSERT_TRUE(a.TapComponent({kBrowseSet}));
+  ASSERT_TRUE(a.TapComponent({kPictureSet}));
   ASSERT_TRUE(a.WaitScreen("WndOptions", 10000, &state)) << state.Brief();
   EXPECT_EQ(state.Int("avatarcount"), kFirstOwnPicture + 1);
   EXPECT_EQ(state.Int("strip"), kFirstOwnPicture);
@@ -165,6 +183,41 @@ TEST_F(TwoInstancePicturesTest, BrowsedJpegSharedAndShownOnTheOtherSideThenAvata
   state = PlayerInfoFromMenu(b, "pictures_player_info_sharing_off");
   EXPECT_EQ(state.Get("infopicture1"), "avatar0");
   EXPECT_EQ(state.Get("infoname1"), shortName);
+
+  // A, still at the table: DOWNLOAD over the game's connection, the first picture of both pages
+  // marked, SET; the store grows by two records and keeps the browsed picture as it was.
+  const std::string storeFile = a.Folder() + "/home/My Documents/BackgammonAvatar.storage";
+  const std::string storedBefore = ReadFile(storeFile);
+  ASSERT_EQ(storedBefore.size(), kRecordBytes);
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(a));
+  ASSERT_TRUE(a.TapComponent({kSettingsDownload}));
+  auto pageShown = [](const std::string& page, const std::string& count) {
+    return [=](const InstanceState& s) {
+      return s.Is("top", "WndAvatarDownload") && s.Is("downloadwait", "0") && s.Is("downloadpage", page) &&
+             s.Is("downloadlist", count);
+    };
+  };
+  ASSERT_TRUE(a.WaitFor(pageShown("1/2", "15"), 20000, &state))
+      << state.Brief() << " download=" << state.Get("download") << " page=" << state.Get("downloadpage")
+      << " list=" << state.Get("downloadlist") << " wait=" << state.Get("downloadwait");
+  EXPECT_EQ(state.Int("download"), kClubPictures);
+  ASSERT_NO_FATAL_FAILURE(TapFirstPicture(a));
+  a.SavePng("pictures_download_page1", BG_SCREENSHOT_DIR);
+  ASSERT_TRUE(a.TapComponent({kListNext}));
+  ASSERT_TRUE(a.WaitFor(pageShown("2/2", "5"), 20000, &state)) << state.Brief() << " page=" << state.Get("downloadpage");
+  ASSERT_NO_FATAL_FAILURE(TapFirstPicture(a));
+  ASSERT_TRUE(a.TapComponent({kPictureSet}));
+  ASSERT_TRUE(a.WaitScreen("WndOptions", 10000, &state)) << state.Brief();
+  EXPECT_EQ(state.Int("avatarcount"), kFirstOwnPicture + 3);
+  EXPECT_EQ(state.Int("strip"), kFirstOwnPicture + 2);
+  ASSERT_NO_FATAL_FAILURE(CloseSettings(a));
+  const std::string storedAfter = ReadFile(storeFile);
+  ASSERT_EQ(storedAfter.size(), 3 * kRecordBytes);
+  EXPECT_EQ(storedAfter.substr(0, kRecordBytes), storedBefore);
+  EXPECT_NE(storedAfter.substr(kRecordBytes, kRecordBytes), storedAfter.substr(2 * kRecordBytes, kRecordBytes));
+  EXPECT_EQ(a.State().Int("avatar"), kFirstOwnPicture + 2);
+  // The table has its connection back (A leaves through it below); B still sees avatar 0.
+  EXPECT_EQ(b.State().Get("tablepicture1"), "avatar0");
 
   // A leaves, makes a table of its own and asks for the computer: its player information shows
   // the computer's face.
