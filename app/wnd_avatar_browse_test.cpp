@@ -10,6 +10,7 @@
 #include "framework/app_button.h"
 #include "framework/app_text.h"
 #include "framework/lu_surface.h"
+#include "platform/files.h"
 #include "platform/wide_string.h"
 
 #include <unistd.h>
@@ -193,7 +194,11 @@ TEST_F(WndAvatarBrowseTest, PagesMarksAndSet) {
   EXPECT_TRUE(List()->IsItemSelected(u"\\My Documents\\pic00.jpg"));
   EXPECT_TRUE(List()->IsItemSelected(u"\\My Documents\\pic02.jpg"));
   EXPECT_FALSE(List()->IsItemSelected(u"\\My Documents\\pic01.jpg"));
+  // One save writes one record per user picture: a fault armed just past that never fires.
+  bg::FailNthFileWrite(before - 12 + 3 + 1);
   Tap(c.set);
+  EXPECT_FALSE(bg::FileWriteFaultFired()) << "the store was saved more than once";
+  bg::FailNthFileWrite(0);
   EXPECT_EQ(m_screen->GetResult(), 1);
   ASSERT_EQ(store->GetCount(), before + 3);
   // Scan order, three sizes each; the large one is the scaled picture, the stored medium and small

@@ -16,6 +16,7 @@
 #include "online/testing/online_screen_test.h"
 #include "online/testing/stored_records.h"
 #include "online/wnd_login.h"
+#include "platform/files.h"
 #include "transport/net_error.h"
 #include "transport/net_message.h"
 
@@ -222,8 +223,12 @@ TEST_F(WndAvatarDownloadTest, TwentyNamesPagesMarksAndSet) {
         TapItem(4);
         Pump();
         Snapshot("download_page2");
-        // The mark of page 1 counts here.
+        // The mark of page 1 counts here. One save writes one record per user picture: a fault
+        // armed just past that never fires.
+        bg::FailNthFileWrite(before - 12 + 2 + 1);
         Tap(Screen()->GetControls().set);
+        EXPECT_FALSE(bg::FileWriteFaultFired()) << "the store was saved more than once";
+        bg::FailNthFileWrite(0);
       },
   });
   EXPECT_EQ(result, 1);
