@@ -267,7 +267,8 @@ class SeriesDriver {
   int Step() {
     if (++m_steps > 200000) {
       BGammonGame* game = m_t->Game();
-      ADD_FAILURE() << "the series does not end: top " << (m_t->Top() ? typeid(*m_t->Top()).name() : "none")
+      auto* top = m_t->Top();
+      ADD_FAILURE() << "the series does not end: top " << (top ? typeid(*top).name() : "none")
                     << ", game " << (game != nullptr)
                     << (game ? ", state " + std::to_string(static_cast<int>(game->GetBoard()->GetState())) +
                                    " turn " + std::to_string(game->IsUserTurn()) + " used " +

@@ -80,9 +80,8 @@ TEST_F(WndLoginScreenshotTest, ScreenAndBoxes) {
     delete login;
   }
   // One named login through every box: notice, update offer and progress, stored game.
-  std::string file(3000, 'u');
   m_peer.SetLoginReplyParts({"1", "", "bg33.cab", "33", std::string(64, 'a'), "3000", "32", "2"});
-  m_peer.SetResponder([&file](const PeerEvent& event) -> std::vector<std::string> {
+  m_peer.SetResponder([](const PeerEvent& event) -> std::vector<std::string> {
     if (event.type == 20) return {TestPeer::Body(20, {"1", "", "Welcome to Club Veltra. The tournament starts at eight."})};
     if (event.type == 22) return {TestPeer::Body(22, {"0"})};
     return {};
