@@ -130,7 +130,8 @@ class BGammonGame {
   // stops the opponent timer and does nothing.
   bool PlayComputerTurn();
   // The hint: the advanced move for the user, played as generated, 400 ms per step; one undo
-  // takes it back.
+  // takes it back. Online its origins are recorded for the move sent, the dice swapped first when
+  // the move starts with the second die.
   void PlayBestMoveForUser();
   // Online: the opponent's whole move, checked as a whole first; false (board untouched) when
   // it is not a legal move for the board's dice.

@@ -851,3 +851,35 @@ TEST_F(GameTest, ShowPlayerStats) {
   EXPECT_EQ(game->GetPlayer(0)->m_gamesPlayed, 8);
   EXPECT_EQ(game->GetPlayer(1)->m_gamesWon, 0);
 }
+
+TEST_F(GameTest, OnlineHintSendsItsStepsPairedWithTheDiceInTurn) {
+  // The receiver plays origin i with the first die for even i and the second for odd i; the
+  // hint's move played that way from the position before must give the position after.
+  struct Case {
+    int a, b, seat;
+  };
+  for (const Case& c : {Case{3, 1, 0}, Case{1, 3, 0}, Case{6, 5, 1}, Case{5, 6, 1}, Case{2, 4, 0}, Case{4, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.a) + "-" + std::to_string(c.b) + " seat " + std::to_string(c.seat));
+    host.net.moves.clear();
+    NewOnlineGame(c.seat);
+    CBoard* board = game->GetBoard();
+    UserRolled(c.a, c.b);
+    CBoard before;
+    game->GetRules()->CopyBoard(*board, before);
+    game->PlayBestMoveForUser();
+    ASSERT_EQ(board->GetState(), BoardState::Moved);
+    game->EndTurn();
+    ASSERT_EQ(host.net.moves.size(), 1u);
+    const auto& m = host.net.moves[0];
+    ASSERT_EQ(m.count, 2);
+    EXPECT_EQ(m.first + m.second, c.a + c.b);
+    for (int i = 0; i < m.count; ++i) {
+      const int origin = m.origins[i];
+      const int from = origin == kSlotBar ? -1 : (c.seat == 1 ? 23 - origin : origin);
+      const int to = from + (i % 2 == 0 ? m.first : m.second);
+      game->GetRules()->PlayGeneratedStep(before, from, to > 23 ? kSlotOff : to, kSideUser);
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot)
+      EXPECT_EQ(before.GetCheckers(slot, kSideUser), board->GetCheckers(slot, kSideUser)) << slot;
+  }
+}

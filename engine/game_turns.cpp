@@ -119,6 +119,20 @@ bool BGammonGame::PlayComputerTurn() {
   return true;
 }
 
+namespace {
+
+// Whether a generated move of two different dice uses the second die first (a step that bears
+// off with a larger die counts for the die the other step does not use).
+bool StartsWithSecondDie(const CMove& move, int first, int second) {
+  if (first == second || move.IsEmptyStep(0)) return false;
+  auto distance = [](const CMove::Step& step) { return (step.to >= 24 ? 24 : step.to) - step.from; };
+  const int d0 = distance(move.steps[0]);
+  if (d0 == second) return true;
+  return d0 != first && !move.IsEmptyStep(1) && distance(move.steps[1]) == first;
+}
+
+}  // namespace
+
 void BGammonGame::PlayBestMoveForUser() {
   if (m_status != GameStatus::Playing || m_board->GetState() != BoardState::Moving) return;
   if (m_board->GetMovesUsed() != 0 || !IsUserTurn()) return;
@@ -127,12 +141,21 @@ void BGammonGame::PlayBestMoveForUser() {
   view.SetCursorIndex(30);
   view.UpdateCursor(0);
 
-  const CDice* dice = m_board->GetDice();
+  CDice* dice = m_board->GetDice();
   CMove move;
   m_rules->FindBestMove(move, *m_board, dice->GetFirst(), dice->GetSecond(), kSideUser, 1);
+  // Online the steps are sent as origins that the receiver pairs with the dice in turn, first die
+  // first: a move that starts with the second die goes out with the dice swapped.
+  if (m_online && StartsWithSecondDie(move, dice->GetFirst(), dice->GetSecond())) {
+    const int first = dice->GetFirst();
+    dice->SetFirst(dice->GetSecond());
+    dice->SetSecond(first);
+    view.UpdateDice(0);
+  }
   for (int i = 0; i < CMove::kSteps && !move.IsEmptyStep(i); ++i) {
     if (i == 0) PushSnapshot();
     const CMove::Step step = move.steps[i];
+    RecordMoveOrigin(step.from, i);
     m_rules->PlayGeneratedStep(*m_board, step.from, step.to, kSideUser);
     IGameView& stepView = CurrentView();
     stepView.AnimateCheckerMove(step.from, step.to, kSideUser);
