@@ -86,6 +86,13 @@ bool GameInstance::Running() {
   return m_child && m_child->Wait(0) == -1;
 }
 
+std::string GameInstance::Describe() {
+  if (!m_child) return "not started";
+  const int code = m_child->Wait(0);
+  if (code < 0) return "running";
+  return code >= 128 ? "signal " + std::to_string(code - 128) : "exit " + std::to_string(code);
+}
+
 std::string GameInstance::Request(const std::string& line, int timeoutMs) {
   if (m_socket < 0) return {};
   const std::string out = line + "\n";

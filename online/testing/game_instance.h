@@ -81,6 +81,8 @@ class GameInstance {
   // Kills the program at once (SIGKILL), as a crash or a pulled plug would.
   void Kill();
   bool Running();
+  // "running", or how the program ended ("exit N", "signal N"), for failure messages.
+  std::string Describe();
 
   // One request and its answer line; "" when no answer came within `timeoutMs` (the channel is
   // then closed: it is no longer in step with the requests).

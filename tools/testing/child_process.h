@@ -114,17 +114,20 @@ class Child {
     return false;
   }
   // The exit code, or -1 when the process did not end within `timeoutMs`.
+  // Looks at least once (a timeout of 0 only asks); 128 + the signal for a killed child.
   int Wait(int timeoutMs) {
+    if (m_reaped) return m_exitCode;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
+    do {
       int status = 0;
       pid_t r = waitpid(m_pid, &status, WNOHANG);
       if (r == m_pid) {
         m_reaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_exitCode;
       }
       usleep(10000);
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return -1;
   }
   pid_t Pid() const { return m_pid; }
@@ -151,6 +154,7 @@ class Child {
   int m_err = -1;
   std::string m_errors;
   bool m_reaped = false;
+  int m_exitCode = -1;
   std::string m_buffer;
 };
 
