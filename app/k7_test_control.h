@@ -9,7 +9,7 @@
 //   key VK | char CODE | text UTF-8 TEXT      a key press, one character, characters
 //   rect ID [ID...]               "ok L T R B VISIBLE" of component ID of the topmost screen
 //                                 (further ids: a child of the group named before)
-//   state                         "ok" and tab-separated key=value fields (K7TestControl.cpp
+//   state                         "ok" and tab-separated key=value fields (k7_test_control.cpp
 //                                 lists them; online code adds its own through AddReporter)
 //   png NAME                      the frame saved as NAME.png in the folder (NAME: [A-Za-z0-9_-])
 //   close                         the window's close button

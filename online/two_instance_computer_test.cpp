@@ -52,5 +52,26 @@ TEST_F(TwoInstanceClubTest, ServerStoppedShowsTheLostConnectionBoxThenSignInAgai
   EXPECT_TRUE(InLobby(a.State()));
 }
 
+TEST_F(TwoInstanceClubTest, SettingsOpenAtTheTableWhileTheConnectionDropsCloseFirst) {
+  GameInstance a(BACKGAMMON_PATH, "a", m_club.Port());
+  ASSERT_TRUE(a.Start());
+  SignInAsGuest(a);
+  ASSERT_GT(CreateTable(a), 0);
+  ASSERT_TRUE(a.TapComponent({kTablePlayBot}));
+  InstanceState state;
+  ASSERT_TRUE(a.WaitFor(Playing, 20000, &state)) << state.Brief();
+  ASSERT_TRUE(a.TapComponent({kTableMenuButton}));
+  ASSERT_TRUE(a.TapComponent({kTableMenu, kMenuSettings}));
+  ASSERT_TRUE(a.WaitScreen("WndOptions", 5000, &state)) << state.Brief();
+  m_club.Stop();
+  ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.BoxHas("Connection  lost"); }, 30000, &state))
+      << state.Brief();
+  ASSERT_TRUE(a.AnswerBox(kIdOk));
+  // The settings were closed before the box: the main menu comes next, not the settings.
+  ASSERT_TRUE(a.WaitScreen("WndMainMenu", 10000, &state)) << state.Brief();
+  EXPECT_TRUE(state.Is("screen", "WndMainMenu"));
+  EXPECT_FALSE(state.Has("game"));
+}
+
 }  // namespace
 }  // namespace online_test

@@ -30,7 +30,7 @@ constexpr int kRow0 = 120, kRowJoin2 = 124;
 constexpr int kLobbyPlayNow = 3;
 constexpr int kIdOk = 1, kIdYes = 6, kIdNo = 7;
 constexpr int kTableCube = 15, kTableMoveClock = 91, kTablePlayBot = 95, kTableMenuButton = 61, kTableMenu = 60;
-constexpr int kMenuMainMenu = 5, kMenuLeaveTable = 11, kMenuStore = 13;
+constexpr int kMenuMainMenu = 5, kMenuSettings = 7, kMenuLeaveTable = 11, kMenuStore = 13;
 constexpr int kMainMenuResume = 2;
 
 // An account as the server's database holds it.
