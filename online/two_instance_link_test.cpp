@@ -23,18 +23,28 @@ TEST_F(TwoInstanceClubTest, PlayNowLinkCutBrieflyAndMainMenuDuringTheOpponentsTu
   EXPECT_TRUE(AtTable(b.State()));
   EXPECT_EQ(b.State().Int("resyncs"), 0);
 
-  // MAIN MENU while B is to move; B moves; RESUME shows the new position.
-  ASSERT_TRUE(PlayUntil({&a, &b}, a, [](const InstanceState& s) { return Playing(s) && !s.Is("userturn", "1") && s.Is("busy", "0"); }, 60000, &turns));
+  // MAIN MENU while B is to move; B's turn ends; RESUME shows the position the table now holds
+  // (a new one unless B could not move).
+  ASSERT_TRUE(PlayUntil({&a, &b}, a,
+                        [](const InstanceState& s) { return Playing(s) && s.Is("userturn", "0") && s.Is("busy", "0"); },
+                        60000, &turns));
   ASSERT_TRUE(a.TapComponent({kTableMenuButton}));
   ASSERT_TRUE(a.TapComponent({kTableMenu, kMenuMainMenu}));
   InstanceState state;
   ASSERT_TRUE(a.WaitScreen("WndMainMenu", 5000, &state)) << state.Brief();
   const std::string shownBefore = state.Get("opponent");
-  ASSERT_TRUE(PlayUntil({&b}, a, [&](const InstanceState& s) { return s.Get("opponent") != shownBefore && s.Is("busy", "0"); }, 60000, &turns));
+  const int bMoves = turns;
+  ASSERT_TRUE(PlayUntil({&b}, a, [](const InstanceState& s) { return s.Is("userturn", "1") && s.Is("busy", "0"); },
+                        60000, &turns))
+      << a.State().Brief() << "\n" << b.State().Brief();
+  const std::string afterTurn = a.State().Get("opponent");
   a.SavePng("main_menu_over_the_table", BG_SCREENSHOT_DIR);
   ASSERT_TRUE(a.TapComponent({kMainMenuResume}));
   ASSERT_TRUE(a.WaitScreen("WndGameOnline", 5000, &state)) << state.Brief();
-  EXPECT_NE(state.Get("opponent"), shownBefore);
+  EXPECT_EQ(state.Get("opponent"), afterTurn);
+  if (turns > bMoves) {
+    EXPECT_NE(state.Get("opponent"), shownBefore);  // B moved
+  }
   a.SavePng("resumed_table", BG_SCREENSHOT_DIR);
 }
 
