@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 using bg_test::CaptureErrors;
 using bg_test::Child;
+using bg_test::StartXvfb;
 
 namespace {
 
@@ -233,9 +234,8 @@ TEST_F(Launcher, AFolderNameWithABackslashStartsNothing) {
 TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
   BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
   BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
-  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.ReadLine(10000);
+  std::unique_ptr<Child> xvfb;
+  const std::string number = StartXvfb("800x600x24", &xvfb);
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   const std::string display = "DISPLAY=:" + number;
 
@@ -252,10 +252,15 @@ TEST_F(Launcher, MessageBoxUnderXvfbClosesOnEnter) {
   const std::string window = search.ReadLine(25000);
   ASSERT_FALSE(window.empty()) << "no window titled \"File not found\"; the launcher wrote: " << launcher.ReadErrors(100);
   EXPECT_EQ(launcher.Wait(200), -1) << "the launcher ended with its box open";
-  // Xvfb runs no window manager: the box gets the keyboard only once it is focused.
-  Child key({"/usr/bin/timeout", "20", "/usr/bin/xdotool", "windowfocus", "--sync", window, "key", "Return"}, {display});
-  EXPECT_EQ(key.Wait(25000), 0);
-  EXPECT_EQ(launcher.Wait(10000), 0);
+  // Xvfb runs no window manager: the box gets the keyboard only once it is focused. A box that
+  // is mapped and titled may not yet read its keys, so Return is pressed again until it closes.
+  int launcherExit = -1;
+  for (int attempt = 0; attempt < 20 && launcherExit == -1; ++attempt) {
+    Child key({"/usr/bin/timeout", "20", "/usr/bin/xdotool", "windowfocus", "--sync", window, "key", "Return"}, {display});
+    key.Wait(25000);
+    launcherExit = launcher.Wait(1000);
+  }
+  EXPECT_EQ(launcherExit, 0);
 }
 
 #ifdef BACKGAMMON_PATH
@@ -264,9 +269,8 @@ TEST_F(Launcher, StartsTheGameWhoseWindowAppears) {
   BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
   // The game outlives the launcher; as the launcher's heir the test can wait for it.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.ReadLine(10000);
+  std::unique_ptr<Child> xvfb;
+  const std::string number = StartXvfb("800x800x24", &xvfb);
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   const std::string display = "DISPLAY=:" + number;
 

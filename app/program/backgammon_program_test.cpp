@@ -11,6 +11,7 @@
 namespace {
 
 using bg_test::Child;
+using bg_test::StartXvfb;
 using bg_test::FreshHome;
 using bg_test::RunCommand;
 using bg_test::SavePng;
@@ -72,11 +73,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
     BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
-    m_xvfb = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"},
-        std::vector<std::string>{});
-    ASSERT_TRUE(m_xvfb->Started());
-    std::string number = m_xvfb->ReadLine(10000);
+    const std::string number = StartXvfb("800x800x24", &m_xvfb);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     m_display = ":" + number;
   }

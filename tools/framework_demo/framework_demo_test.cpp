@@ -6,6 +6,7 @@
 namespace {
 
 using bg_test::Child;
+using bg_test::StartXvfb;
 using bg_test::FreshHome;
 using bg_test::RunCommand;
 using bg_test::SavePng;
@@ -13,11 +14,8 @@ using bg_test::SavePng;
 TEST(FrameworkDemoTest, RealWindowAppearsTakesAClickAndClosesOnRequest) {
   BG_NEED_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "Xvfb");
   BG_NEED_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "xdotool");
-  // Xvfb picks a free display itself and prints its number once it accepts connections: no
-  // clash with another server or with the lock file a killed one left behind.
-  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.ReadLine(10000);
+  std::unique_ptr<Child> xvfb;
+  const std::string number = StartXvfb("800x800x24", &xvfb);
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   std::string display = ":" + number;
 

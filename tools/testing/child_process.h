@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,29 @@ inline std::string FreshHome(const char* name) {
   std::string home = std::string(::testing::TempDir()) + "/" + name + "-" + std::to_string(getpid());
   mkdir(home.c_str(), 0700);
   return home;
+}
+
+
+// Starts Xvfb with one screen of `screen` ("800x800x24"), no TCP, on a display number of this
+// process's own, and returns its number once it accepts connections ("" when none started).
+// With -displayfd alone, servers started at the same moment by other tests can pick the same
+// free number, and the one that loses it serves nothing; a number that is taken (or whose lock
+// a killed server left behind) makes the server exit, and the next number is tried.
+inline std::string StartXvfb(const std::string& screen, std::unique_ptr<Child>* server) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const int number = 1000 + (static_cast<int>(getpid()) * 13 + attempt) % 30000;
+    auto xvfb = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(number),
+                                                                 "-displayfd", "1", "-screen", "0", screen, "-nolisten",
+                                                                 "tcp"},
+                                        std::vector<std::string>{});
+    if (!xvfb->Started()) continue;
+    const std::string line = xvfb->ReadLine(10000);
+    if (line == std::to_string(number)) {
+      *server = std::move(xvfb);
+      return line;
+    }
+  }
+  return {};
 }
 
 }  // namespace bg_test
