@@ -4,15 +4,13 @@
 #include "online/wnd_chat.h"
 
 #include "app/k7_message_box.h"
-#include "app/k7_test_support.h"
 #include "controls/app_shape_image_list_box.h"
 #include "controls/app_shape_rich_text_list_box.h"
 #include "engine/game.h"
 #include "engine/player.h"
 #include "online/chat_history.h"
 #include "online/club_codes.h"
-#include "online/online_session.h"
-#include "online/testing/login_driver.h"
+#include "online/testing/club_screen_test.h"
 #include "online/wnd_game_online.h"
 #include "online/wnd_join.h"
 #include "online/wnd_my_text.h"
@@ -22,67 +20,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace {
 
 using club_test::Player;
 using club_test::Received;
-using online_test::LoginDriver;
-using online_test::LoginTestApp;
 
 constexpr int kGame = 250;
 
-class WndChatClubTest : public ::testing::Test {
+class WndChatClubTest : public online_test::ClubScreenTest {
  protected:
   void SetUp() override {
-    k7test::FreshDataFolder();
-    char pattern[] = "/tmp/bg-chat-club-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_clubData = pattern;
-    ASSERT_EQ(m_app.Start(), 1);
-    if (WndCompositor* splash = m_app.SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
+    ClubScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     m_app.GetOptions()->SetAnimationOn(0);
     m_app.GetOptions()->SetChatOn(1);
-    ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1", "--robot-pause", "0"}));
-    NetClientParams* server = m_app.GetOptions()->GetServerSettings();
-    std::memset(server, 0, sizeof *server);
-    std::snprintf(server->ip, sizeof server->ip, "127.0.0.1");
-    server->port = m_club.Port();
-    server->reconnectCount = 1;
-    server->reconnectDelay = 300;
-  }
-  void TearDown() override {
-    m_app.onIdle = nullptr;
-    if (WndCompositor* lobby = m_app.SetLobby(nullptr)) {
-      lobby->Close();
-      delete lobby;
-    }
-    OnlineSession::Drop();
-    m_club.Stop();
-    std::error_code ignored;
-    if (HasFailure()) {
-      std::fprintf(stderr, "club data kept in %s\n", m_clubData.c_str());
-    } else {
-      std::filesystem::remove_all(m_clubData, ignored);
-    }
+    StartClub({"--robot-pause", "0"});
   }
 
-  bool PumpUntil(const std::function<bool()>& done, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < end) {
-      m_app.Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
   void Tap(LumComponent* component) {
     ASSERT_NE(component, nullptr);
     POINT at{0, 0};
@@ -124,11 +80,6 @@ class WndChatClubTest : public ::testing::Test {
     for (int i = 0; history != nullptr && i < history->GetCount(); ++i) n += history->GetAt(i)->text == text;
     return n;
   }
-
-  LoginTestApp m_app;
-  LoginDriver m_driver{&m_app};
-  club_test::ClubProcess m_club;
-  std::string m_clubData;
 };
 
 TEST_F(WndChatClubTest, TypedTextASmileyAndAPhraseReachTheOtherSideOnce) {

@@ -3,66 +3,26 @@
 #include "online/wnd_game_online.h"
 
 #include "app/k7_message_box.h"
-#include "app/k7_test_support.h"
 #include "engine/board.h"
 #include "engine/game_rules.h"
 #include "engine/move.h"
 #include "engine/game.h"
 #include "engine/player.h"
-#include "online/online_session.h"
-#include "online/testing/login_driver.h"
+#include "online/testing/club_screen_test.h"
 #include "online/wnd_join.h"
 #include "platform/clock.h"
-#include "server/testing/club_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <thread>
-
 namespace {
 
-using online_test::LoginDriver;
-using online_test::LoginTestApp;
-
-class WndGameOnlineClubTest : public ::testing::Test {
+class WndGameOnlineClubTest : public online_test::ClubScreenTest {
  protected:
   void SetUp() override {
-    k7test::FreshDataFolder();
-    char pattern[] = "/tmp/bg-club-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_clubData = pattern;
-    ASSERT_EQ(m_app.Start(), 1);
-    if (WndCompositor* splash = m_app.SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
+    ClubScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     m_app.GetOptions()->SetAnimationOn(0);
-    ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
-    NetClientParams* server = m_app.GetOptions()->GetServerSettings();
-    std::memset(server, 0, sizeof *server);
-    std::snprintf(server->ip, sizeof server->ip, "127.0.0.1");
-    server->port = m_club.Port();
-    server->reconnectCount = 1;
-    server->reconnectDelay = 300;
-  }
-  void TearDown() override {
-    m_app.onIdle = nullptr;
-    if (WndCompositor* lobby = m_app.SetLobby(nullptr)) {
-      lobby->Close();
-      delete lobby;
-    }
-    OnlineSession::Drop();
-    m_club.Stop();
-    std::error_code ignored;
-    if (HasFailure()) {
-      std::fprintf(stderr, "club data kept in %s\n", m_clubData.c_str());
-    } else {
-      std::filesystem::remove_all(m_clubData, ignored);
-    }
+    StartClub();
   }
 
   // Every box that opens is answered: doubles are taken, everything else is confirmed.
@@ -81,16 +41,6 @@ class WndGameOnlineClubTest : public ::testing::Test {
       if (text.find(u"Would you like") != std::u16string::npos) answer = IDNO;  // back to the lobby
       box->EndModal(answer, true);
     };
-  }
-  // Pumps on the real clock until `done` or `limitMs` passed; the result of `done`.
-  bool PumpUntil(const std::function<bool()>& done, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < end) {
-      m_app.Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
   }
 
   // The engine's choice for the position shown, played as the player does: the dice swapped
@@ -115,10 +65,6 @@ class WndGameOnlineClubTest : public ::testing::Test {
     }
   }
 
-  LoginTestApp m_app;
-  LoginDriver m_driver{&m_app};
-  club_test::ClubProcess m_club;
-  std::string m_clubData;
   std::vector<std::u16string> seen;
 };
 

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,17 +53,8 @@ class WndJoinEnvelopeTest : public ::testing::Test {
   void SetUp() override {
     k7test::FreshDataFolder();
     bg::clock::SetQuietPeriod(20);
-    ASSERT_EQ(m_app.Start(), 1);
-    if (WndCompositor* splash = m_app.SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    NetClientParams* server = m_app.GetOptions()->GetServerSettings();
-    std::memset(server, 0, sizeof *server);
-    std::snprintf(server->ip, sizeof server->ip, "127.0.0.1");
-    server->port = m_peer.Port();
-    server->reconnectCount = 1;
-    server->reconnectDelay = 500;
+    ASSERT_EQ(online_test::StartWithoutSplash(&m_app), 1);
+    online_test::PointServerAt(&m_app, m_peer.Port(), 500);
     m_peer.SetResponder([this](const PeerEvent& event) -> std::vector<std::string> {
       if (event.type == 20) return {TestPeer::Body(20, {"0"})};
       if (event.type == 22) return {TestPeer::Body(22, {"0"})};

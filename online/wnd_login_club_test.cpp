@@ -2,66 +2,21 @@
 // a wrong password, the server down and back, a client below the minimum, the notice.
 #include "online/wnd_login.h"
 
-#include "app/k7_test_support.h"
 #include "online/online_session.h"
-#include "online/testing/login_driver.h"
-#include "server/testing/club_fixture.h"
+#include "online/testing/club_screen_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-
 namespace {
 
-using online_test::LoginDriver;
-using online_test::LoginTestApp;
-
-class WndLoginClubTest : public ::testing::Test {
+class WndLoginClubTest : public online_test::ClubScreenTest {
  protected:
-  void SetUp() override {
-    k7test::FreshDataFolder();
-    char pattern[] = "/tmp/bg-club-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_clubData = pattern;
-    ASSERT_EQ(m_app.Start(), 1);
-    if (WndCompositor* splash = m_app.SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-  }
-  void TearDown() override {
-    OnlineSession::Drop();
-    m_club.Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_clubData, ignored);
-  }
-
-  void StartClub(std::vector<std::string> flags = {}) {
-    flags.insert(flags.end(), {"--allow-registration", "1"});
-    ASSERT_TRUE(m_club.Start(m_clubData, flags));
-    PointAt(m_club.Port());
-  }
-  void PointAt(int port) {
-    NetClientParams* server = m_app.GetOptions()->GetServerSettings();
-    std::memset(server, 0, sizeof *server);
-    std::snprintf(server->ip, sizeof server->ip, "127.0.0.1");
-    server->port = port;
-    server->reconnectCount = 1;
-    server->reconnectDelay = 300;
-  }
   void Named(const WCHAR* name, const WCHAR* password) {
     K7Options* options = m_app.GetOptions();
     options->SetUserName(name);
     options->SetSavedPassword(password);
     options->SetRememberPassword(1);
   }
-
-  LoginTestApp m_app;
-  LoginDriver m_driver{&m_app};
-  club_test::ClubProcess m_club;
-  std::string m_clubData;
 };
 
 TEST_F(WndLoginClubTest, NamedLoginThenAWrongPassword) {

@@ -25,7 +25,6 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -63,18 +62,8 @@ class WndLoginTest : public ::testing::Test {
   void SetUp() override {
     k7test::FreshDataFolder();
     bg::clock::SetQuietPeriod(20);
-    ASSERT_EQ(m_app.Start(), 1);
-    // The first screen goes; the tests open their own.
-    if (WndCompositor* splash = m_app.SetSplash(nullptr)) {
-      splash->Close();
-      delete splash;
-    }
-    NetClientParams* server = m_app.GetOptions()->GetServerSettings();
-    std::memset(server, 0, sizeof *server);
-    std::snprintf(server->ip, sizeof server->ip, "127.0.0.1");
-    server->port = m_peer.Port();
-    server->reconnectCount = 1;
-    server->reconnectDelay = 500;
+    ASSERT_EQ(online_test::StartWithoutSplash(&m_app), 1);
+    online_test::PointServerAt(&m_app, m_peer.Port(), 500);
     m_peer.SetResponder([this](const PeerEvent& event) { return Respond(event); });
   }
   void TearDown() override {

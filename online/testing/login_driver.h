@@ -1,5 +1,6 @@
 // LoginDriver: plays the player of the login screen in tests: presses GUEST or NEXT, reads the
-// boxes that open and answers them.
+// boxes that open and answers them. Beside it, the set-up the online tests share: the started
+// application without its splash, and the server settings pointed at a local port.
 #pragma once
 
 #include "app/k7_message_box.h"
@@ -9,6 +10,8 @@
 #include "online/wnd_login.h"
 #include "platform/clock.h"
 
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,6 +29,27 @@ class LoginTestApp : public K7TestApp {
   }
   std::function<void()> onIdle;
 };
+
+// Starts the application and closes its first screen, for tests that open their own; the
+// result of Start.
+inline int StartWithoutSplash(K7TestApp* app) {
+  const int started = app->Start();
+  if (WndCompositor* splash = app->SetSplash(nullptr)) {
+    splash->Close();
+    delete splash;
+  }
+  return started;
+}
+
+// Points the program at 127.0.0.1:`port`, with one reconnect after `reconnectDelayMs`.
+inline void PointServerAt(K7TestApp* app, int port, int reconnectDelayMs) {
+  NetClientParams* server = app->GetOptions()->GetServerSettings();
+  std::memset(server, 0, sizeof *server);
+  std::snprintf(server->ip, sizeof server->ip, "127.0.0.1");
+  server->port = port;
+  server->reconnectCount = 1;
+  server->reconnectDelay = reconnectDelayMs;
+}
 
 // A plain screen that owns a modal login run.
 class OwnerScreen : public WndCompositor {
