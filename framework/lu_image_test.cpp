@@ -2,6 +2,7 @@
 #include "framework/lu_image.h"
 
 #include "framework/lu_surface.h"
+#include "framework/lum_test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using lum_test::Bytes;
 
 // The picture used by the fixtures: pixel (x, y) from the top.
 void TestColour(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -23,33 +23,11 @@ void TestColour(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
   b = static_cast<uint8_t>(200 - 10 * x - 20 * y);
 }
 
-void Put16(Bytes& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // A BMP of 24 or 8 bits (8: a palette of the picture's distinct colours, one per pixel).
 Bytes MakeBmp(int w, int h, int bits, bool topDown) {
   const int rowBytes = ((w * bits + 31) / 32) * 4;
-  const int paletteSize = bits == 8 ? 256 * 4 : 0;
-  Bytes out = {'B', 'M'};
-  Put32(out, 14 + 40 + paletteSize + rowBytes * h);
-  Put32(out, 0);
-  Put32(out, 14 + 40 + paletteSize);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(w));
-  Put32(out, static_cast<uint32_t>(topDown ? -h : h));
-  Put16(out, 1);
-  Put16(out, static_cast<uint16_t>(bits));
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(rowBytes * h));
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, bits == 8 ? 256 : 0);
-  Put32(out, 0);
+  Bytes out;
+  lum_test::PutBmpHeaders(out, w, topDown ? -h : h, bits, bits == 8 ? 256 : 0, static_cast<uint32_t>(rowBytes * h));
   if (bits == 8) {
     for (int i = 0; i < 256; ++i) {
       uint8_t r = 0, g = 0, b = 0;
@@ -74,36 +52,12 @@ Bytes MakeBmp(int w, int h, int bits, bool topDown) {
 }
 
 Bytes MakeJpeg(int w, int h, int quality = 100) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < w; ++x) {
-      // Flat colour blocks so the decoded colours stay close.
-      row[x * 3] = 200;
-      row[x * 3 + 1] = static_cast<uint8_t>(info.next_scanline < static_cast<unsigned>(h) / 2 ? 40 : 160);
-      row[x * 3 + 2] = 90;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  // Flat colour blocks so the decoded colours stay close.
+  return lum_test::EncodeJpeg(w, h, quality, [h](int, int y, uint8_t* rgb) {
+    rgb[0] = 200;
+    rgb[1] = static_cast<uint8_t>(y < h / 2 ? 40 : 160);
+    rgb[2] = 90;
+  });
 }
 
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
