@@ -85,6 +85,26 @@ AppButton* AddMenuButton(LumCompositor* screen, int layer, int id, int x, int y,
   return button;
 }
 
+AppButton* AddCheckBoxCaption(LumCompositor* screen, int layer, int id, int x, int y, int width, int height,
+                              const WCHAR* text, bool disabledLook) {
+  LumSkin* skin = MainSkin();
+  auto* caption = new AppButton(id, x, y, width, height, screen);
+  LuSurface* image = Image(skin, "wndMainMenuButton");
+  caption->SetNormalImage(image);
+  caption->SetPressedImage(image);
+  caption->SetTransparentColor(Colour(skin, "wndMainMenuButton"));
+  caption->SetNormalFont(Font("Button"));
+  caption->SetPressedFont(Font("ButtonPushed"));
+  if (disabledLook) {
+    caption->SetDisabledImage(image);
+    caption->SetDisabledFont(Font("ButtonDisabled"));
+  }
+  caption->SetTextFormat(4);
+  caption->SetText(text);
+  screen->AddComponent(layer, caption);
+  return caption;
+}
+
 void FadePicture(Lum::LumPainter* snapshot, Lum::LumPainter* painter, std::initializer_list<int> levels,
                  DWORD pauseMs) {
   if (snapshot == nullptr || painter == nullptr) return;

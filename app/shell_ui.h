@@ -59,6 +59,10 @@ AppText* AddText(LumCompositor* screen, int layer, int id, int x, int y, int wid
 // transparent colour, caption fonts "MM" and "MM_HL".
 AppButton* AddMenuButton(LumCompositor* screen, int layer, int id, int x, int y, int width, int height,
                          const WCHAR* caption);
+// The caption button beside a check box of the option screens: the "wndMainMenuButton" image,
+// fonts "Button" and "ButtonPushed" (and "ButtonDisabled" with disabledLook), text left-aligned.
+AppButton* AddCheckBoxCaption(LumCompositor* screen, int layer, int id, int x, int y, int width, int height,
+                              const WCHAR* text, bool disabledLook);
 
 // The fade through black of the shell's transitions: the screen is drawn into an off-screen
 // picture, then for each level (0 clear to 100 black) the picture goes to the painter under a

@@ -44,24 +44,10 @@ AppCheckBox* WndOptions::AddBox(int layer, int id, const char* entry, bool check
 
 void WndOptions::AddCaption(int layer, int id, AppCheckBox* box, double widthFactor, const WCHAR* text,
                             bool onlineLook, Handler handler) {
-  LumSkin* skin = ShellUi::MainSkin();
   const RECT* r = box->GetRect();
   const int width = static_cast<int>((r->right - r->left + 1) * widthFactor);
-  auto* caption = new AppButton(id, r->left + 21, r->top, width, r->bottom - r->top + 1, this);
-  LuSurface* image = ShellUi::Image(skin, "wndMainMenuButton");
-  caption->SetNormalImage(image);
-  caption->SetPressedImage(image);
-  caption->SetTransparentColor(ShellUi::Colour(skin, "wndMainMenuButton"));
-  caption->SetNormalFont(ShellUi::Font("Button"));
-  caption->SetPressedFont(ShellUi::Font("ButtonPushed"));
-  if (onlineLook) {
-    caption->SetDisabledImage(image);
-    caption->SetDisabledFont(ShellUi::Font("ButtonDisabled"));
-  }
-  caption->SetTextFormat(4);
-  caption->SetText(text);
+  AppButton* caption = ShellUi::AddCheckBoxCaption(this, layer, id, r->left + 21, r->top, width, r->bottom - r->top + 1, text, onlineLook);
   caption->SetHandler(this, handler);
-  AddComponent(layer, caption);
 }
 
 WndOptions::WndOptions(LumElement* owner) : WndCompositor(1, 0, 0, 240, 320, owner) {

@@ -67,24 +67,11 @@ Box* WndOptionsGame::AddBox(int layer, int id, const char* entry, const char* di
 
 AppButton* WndOptionsGame::AddCaption(int layer, int id, LumComponent* box, double widthFactor, const WCHAR* text,
                                       bool disabledLook, Handler handler) {
-  LumSkin* skin = ShellUi::MainSkin();
   const RECT* r = box->GetRect();
   const int boxWidth = r->right - r->left + 1, boxHeight = r->bottom - r->top + 1;
-  auto* caption = new AppButton(id, r->right + 2, r->top, static_cast<int>(boxWidth * widthFactor), boxHeight, this);
-  LuSurface* image = ShellUi::Image(skin, "wndMainMenuButton");
-  caption->SetNormalImage(image);
-  caption->SetPressedImage(image);
-  caption->SetTransparentColor(ShellUi::Colour(skin, "wndMainMenuButton"));
-  caption->SetNormalFont(ShellUi::Font("Button"));
-  caption->SetPressedFont(ShellUi::Font("ButtonPushed"));
-  if (disabledLook) {
-    caption->SetDisabledImage(image);
-    caption->SetDisabledFont(ShellUi::Font("ButtonDisabled"));
-  }
-  caption->SetTextFormat(4);
-  caption->SetText(text);
+  AppButton* caption = ShellUi::AddCheckBoxCaption(this, layer, id, r->right + 2, r->top, static_cast<int>(boxWidth * widthFactor),
+                                                   boxHeight, text, disabledLook);
   caption->SetHandler(this, handler);
-  AddComponent(layer, caption);
   return caption;
 }
 
