@@ -2,6 +2,7 @@
 // smiley from the picker and a phrase from the phrase picker and sends it; B's chat line,
 // history and chat log show it with the smiley as a picture, and A holds the line once.
 #include "online/testing/game_instance.h"
+#include "online/testing/two_instance_fixture.h"
 #include "server/testing/club_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using online_test::GameInstance;
 using online_test::InstanceState;
 using online_test::MeetAtTable;
 using online_test::SignInAsGuest;
+using online_test::TwoInstanceClubTest;
 
 // Component ids of the screens the test taps.
 constexpr int kChatZone = 105;
@@ -48,26 +50,8 @@ bool TapFirstItem(GameInstance& instance, int id) {
   return ok == "ok" && instance.Tap(left + 8, top + 8);
 }
 
-class TwoInstanceChatTest : public ::testing::Test {
+class TwoInstanceChatTest : public TwoInstanceClubTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bg-club-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_clubData = pattern;
-    ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
-  }
-  void TearDown() override {
-    m_club.Stop();
-    std::error_code ignored;
-    if (HasFailure()) {
-      std::fprintf(stderr, "club data kept in %s\n", m_clubData.c_str());
-    } else {
-      std::filesystem::remove_all(m_clubData, ignored);
-    }
-  }
-
-  club_test::ClubProcess m_club;
-  std::string m_clubData;
 };
 
 TEST_F(TwoInstanceChatTest, TextSmileyAndPhraseSeenOnTheOtherSideOnce) {

@@ -8,6 +8,7 @@
 
 #include "app/avatar_test_pictures.h"
 #include "online/testing/game_instance.h"
+#include "online/testing/two_instance_fixture.h"
 #include "server/testing/club_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ using online_test::GameInstance;
 using online_test::InstanceState;
 using online_test::MeetAtTable;
 using online_test::SignInAsGuest;
+using online_test::TwoInstanceClubTest;
 
 // Component ids of the screens the test taps.
 constexpr int kIdYes = 6;
@@ -41,28 +43,15 @@ constexpr int kChatOpponentZone = 45, kChatBack = 14;
 constexpr int kInfoBack = 27;
 constexpr int kFirstOwnPicture = 12;  // the built-in avatars are 0 to 11
 
-class TwoInstancePicturesTest : public ::testing::Test {
+class TwoInstancePicturesTest : public TwoInstanceClubTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bg-club-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_clubData = pattern;
+  void PrepareClubData() override {
     // The club's collection.
     std::filesystem::create_directories(m_clubData + "/pictures");
     for (int i = 0; i < kClubPictures; ++i) {
       char name[64];
       std::snprintf(name, sizeof name, "/pictures/face%02d.bmp", i);
       avatar_test::Write(m_clubData + name, avatar_test::Bmp(80, 60, i + 1));
-    }
-    ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
-  }
-  void TearDown() override {
-    m_club.Stop();
-    std::error_code ignored;
-    if (HasFailure()) {
-      std::fprintf(stderr, "club data kept in %s\n", m_clubData.c_str());
-    } else {
-      std::filesystem::remove_all(m_clubData, ignored);
     }
   }
 
@@ -106,9 +95,6 @@ class TwoInstancePicturesTest : public ::testing::Test {
     EXPECT_TRUE(instance.WaitScreen("WndGameOnline", 10000, &after)) << after.Brief();
     return state;
   }
-
-  club_test::ClubProcess m_club;
-  std::string m_clubData;
 };
 
 TEST_F(TwoInstancePicturesTest, BrowsedJpegSharedAndShownOnTheOtherSideAvatarZeroDownloadAndTheComputersFace) {

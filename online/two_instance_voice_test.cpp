@@ -3,6 +3,7 @@
 // replayed with B's talk button, and nothing played once B has switched voice sharing off.
 #include "framework/sound_fixtures.h"
 #include "online/testing/game_instance.h"
+#include "online/testing/two_instance_fixture.h"
 #include "server/testing/club_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using online_test::GameInstance;
 using online_test::InstanceState;
 using online_test::MeetAtTable;
 using online_test::SignInAsGuest;
+using online_test::TwoInstanceClubTest;
 
 // Component ids of the screens the test taps.
 constexpr int kIdYes = 6;
@@ -42,23 +44,8 @@ int Heard(GameInstance& instance, const std::string& name) {
   return answer.rfind("ok ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
 }
 
-class TwoInstanceVoiceTest : public ::testing::Test {
+class TwoInstanceVoiceTest : public TwoInstanceClubTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bg-club-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_clubData = pattern;
-    ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
-  }
-  void TearDown() override {
-    m_club.Stop();
-    std::error_code ignored;
-    if (HasFailure()) {
-      std::fprintf(stderr, "club data kept in %s\n", m_clubData.c_str());
-    } else {
-      std::filesystem::remove_all(m_clubData, ignored);
-    }
-  }
 
   // A records the tone for the full 3 s through MENU TALK and sends it.
   static void RecordAndSend(GameInstance& a) {
@@ -75,9 +62,6 @@ class TwoInstanceVoiceTest : public ::testing::Test {
     ASSERT_TRUE(a.WaitFor([](const InstanceState& s) { return s.Is("top", "WndGameOnline"); }, 10000, &state))
         << state.Brief();
   }
-
-  club_test::ClubProcess m_club;
-  std::string m_clubData;
 };
 
 TEST_F(TwoInstanceVoiceTest, RecordedOnAPlayedAndReplayedOnBNotWithSharingOff) {

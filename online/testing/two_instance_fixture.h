@@ -75,8 +75,11 @@ class TwoInstanceClubTest : public ::testing::Test {
     char pattern[] = "/tmp/bg-club-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_clubData = pattern;
+    PrepareClubData();
     ASSERT_TRUE(m_club.Start(m_clubData, {"--allow-registration", "1"}));
   }
+  // What a test puts into the club's data folder before the server starts.
+  virtual void PrepareClubData() {}
   void TearDown() override {
     m_club.Stop();
     std::error_code ignored;
