@@ -83,7 +83,9 @@ TEST_F(ClubLimitsTest, SlowAndHostileClientsAreClosedAndAPlayerIsServedMeanwhile
          auto* c = new RawClient(port, 2048);
          *keep = c;
          std::string session = c->LoginAsGuest();
-         for (unsigned i = 1; i <= 1800; i += 100) {
+         // Enough answers to pass what the kernel's send buffer takes (autotuned up to 4 MiB)
+         // and the limit beyond it; the server closes the connection long before the end.
+         for (unsigned i = 1; i <= 40000; i += 100) {
            std::string requests;
            for (unsigned k = i; k < i + 100; ++k) requests += TableList(k, session);
            if (!c->Write(requests)) break;
