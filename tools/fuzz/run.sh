@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer programs of a fuzz build (cmake -DBG_FUZZ=ON with clang), several at once.
 # Usage: tools/fuzz/run.sh <build folder> [runs per target] [jobs] [target regex]
-#   runs > 0: a fixed number of runs with a fixed seed (CI: the same commit gives the same result)
+#   runs > 0: a fixed number of runs with a fixed seed (CI: the same commit gives the same result;
+#             a slow target's <name>.runs beside its code lowers it)
 #   runs = 0: until stopped or FUZZ_SECONDS (default 300) pass, new inputs kept in
 #             <build>/fuzz-corpus/<target> (minimise them into the committed corpus afterwards)
 # Each target starts from its committed seeds and reproducers. A finding fails the script; its
@@ -45,7 +46,13 @@ run_one() {
   local corpora=("$build/fuzz-corpus/$name")
   if [ "$runs" -gt 0 ]; then
     rm -rf "$build/fuzz-corpus/$name"  # a fixed start: the same commit gives the same runs
-    args+=(-seed=1 -runs="$runs")
+    # A target whose every input drives a whole screen (a few runs a second) keeps a smaller
+    # fixed number of runs in <name>.runs beside its code.
+    local count=$runs
+    if [ -f "$dir/$name.runs" ] && [ "$(< "$dir/$name.runs")" -lt "$runs" ]; then
+      count=$(< "$dir/$name.runs")
+    fi
+    args+=(-seed=1 -runs="$count")
   else
     args+=(-max_total_time="${FUZZ_SECONDS:-300}")
   fi
